@@ -1,0 +1,29 @@
+# Compile flags of the module's own code.
+#
+# The DSP is specified to the bit in single precision, one IEEE operation at a
+# time: contraction into fused multiply-adds is off, and nothing here may turn
+# on fast-math, -Ofast or host-specific instruction sets (all change the bits).
+set(SWEEPCOMB_WARNINGS
+  -Wall -Wextra -Wshadow -Wdouble-promotion -Wfloat-conversion
+  -Werror=missing-field-initializers -Werror=return-type)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND SWEEPCOMB_WARNINGS -Werror=reorder-init-list)
+endif()
+
+add_compile_options(-ffp-contract=off)
+
+function(sweepcomb_module_flags target)
+  target_compile_options(${target} PRIVATE ${SWEEPCOMB_WARNINGS}
+    -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -fno-rtti)
+  if(NOT WIN32 AND NOT APPLE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Unique symbols would pin the module in memory after dlclose.
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
+endfunction()
+
+# Sanitizer builds (chosen by the presets).
+set(SWEEPCOMB_SANITIZE "" CACHE STRING "address,undefined | thread | empty")
+if(SWEEPCOMB_SANITIZE)
+  add_compile_options(-fsanitize=${SWEEPCOMB_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${SWEEPCOMB_SANITIZE})
+endif()
