@@ -1,0 +1,34 @@
+// The whole effect as the processor sees it. The engine owns no memory: the
+// caller asks engine_mem_req for the delay memory's size, allocates it, lends
+// it with engine_mem_set and frees it after the last engine_process.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/dh_flanger.h"
+
+struct engine {
+  dh_flanger flanger;
+};
+
+// Parameter indices of engine_set_parameter.
+inline constexpr uint64_t engine_param_rate = 0;      // Hz, 0.01 to 20
+inline constexpr uint64_t engine_param_amount = 1;    // %, 0 to 100
+inline constexpr uint64_t engine_param_feedback = 2;  // %, -99.9 to 99.9
+
+// Settings and defaults; the caller then writes each parameter's default.
+void engine_init(engine* e);
+// New sample rate (positive, finite): needs a new memory block and a reset.
+void engine_set_sample_rate(engine* e, float sample_rate);
+// Bytes of delay memory for the current sample rate (never 0).
+uint64_t engine_mem_req(const engine* e);
+// Lends a block of at least engine_mem_req bytes; contents need not be clear.
+void engine_mem_set(engine* e, void* block);
+// Phase 0, gains and delays on their targets, memory cleared.
+void engine_reset(engine* e);
+// Writes one plain parameter value; other indices change nothing. Takes
+// effect in the next engine_process.
+void engine_set_parameter(engine* e, uint64_t index, float value);
+// n samples from x[0] to y[0] (may be the same array; n may be 0).
+// Allocates nothing, divides nothing, calls no library function.
+void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n);
