@@ -119,8 +119,9 @@ TEST(ModuleEntry, ModuleUnloadsAndLoadsAgain) {
         Probe p(SWEEPCOMB_PROBE_BUNDLE);
         ASSERT_TRUE(p.module);
         EXPECT_EQ(p.refs(), 0) << "round " << round;
-        ASSERT_TRUE(p.module->entry(nullptr));
-        // Leave it entered: the next round must still start from zero.
+        // Leave the count at -1 (an unbalanced exit holds nothing): the next
+        // round must still start from zero.
+        EXPECT_TRUE(p.module->exit());
     }
     std::string binary = host::bundleBinaryPath(SWEEPCOMB_PROBE_BUNDLE);
     EXPECT_EQ(dlopen(binary.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded";
