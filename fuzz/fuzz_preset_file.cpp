@@ -2,6 +2,7 @@
 // untouched and says why; what it accepts lies inside the file and is read
 // again the same after writing it back.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
