@@ -15,6 +15,7 @@ int stateRead(IBStream* s, void** buffer, std::int64_t* length) {
         *length = len;
         return 0;
     }
+    if (len > stateReadMaxLength) return -1;
     auto* bytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(len)));
     if (bytes == nullptr) return -1;
     // read takes a 32-bit count; a host may stop short, and a short count

@@ -7,7 +7,13 @@
 
 #include "vst3/stream.h"
 
+// Longest stream read. A state is 12 bytes; a stream that claims more than
+// this is refused before anything is allocated, so a broken or hostile
+// host's length cannot make the module ask for gigabytes.
+inline constexpr std::int64_t stateReadMaxLength = std::int64_t{1} << 20;
+
 // 0 on success: *buffer (malloc'ed, the caller frees it; null when *length
 // is 0 or less) and *length hold the stream's bytes. -1 on failure (refused
-// seek or tell, failed allocation, short read): *buffer is null, nothing to free.
+// seek or tell, a length above stateReadMaxLength, failed allocation, short
+// read): *buffer is null, nothing to free.
 int stateRead(vst3::IBStream* s, void** buffer, std::int64_t* length);
