@@ -15,6 +15,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -90,6 +92,13 @@ double drawSampleRate(FuzzedDataProvider& in) {
     if (in.ConsumeBool()) return table[in.ConsumeIntegralInRange<std::size_t>(0, std::size(table) - 1)];
     return std::bit_cast<double>(in.ConsumeIntegral<std::uint64_t>());
 }
+
+// SWEEPCOMB_FUZZ_TRACE=1 prints each call, to read what a kept input does.
+const bool tracing = std::getenv("SWEEPCOMB_FUZZ_TRACE") != nullptr;
+#define TRACE(...) \
+    do {                                              \
+        if (tracing) std::fprintf(stderr, __VA_ARGS__); \
+    } while (0)
 
 bool isWild(float x) { return !std::isfinite(x) || std::fabs(x) > 1e20f; }
 
@@ -207,8 +216,11 @@ void Host::process(FuzzedDataProvider& in) {
     const unsigned csrAfter = _mm_getcsr();
     _mm_setcsr(csrBefore);
 
+    TRACE("process(%d samples, %d in, %d out, %d buffers, changes %d) -> %d\n", d.numSamples, d.numInputs,
+          d.numOutputs, static_cast<int>(channels.size()), d.inputParameterChanges ? changes.claimedQueues : -1, r);
     fuzz::check(r == kResultOk, "process returns kResultOk");
-    fuzz::check(csrAfter == csrHost, "process restores the floating-point control bits");
+    // Bits 0 to 5 are the exception flags the block's arithmetic raises.
+    fuzz::check((csrAfter & ~0x3Fu) == (csrHost & ~0x3Fu), "process restores the floating-point control bits");
     for (const auto& c : channels) fuzz::check(c->guardsIntact(), "nothing written outside the host's buffers");
     fuzz::check(snapshot(d.numInputs, d.inputs) == inputsBefore, "input bus records and tables unchanged");
     fuzz::check(snapshot(d.numOutputs, d.outputs) == outputsBefore, "output bus records and tables unchanged");
@@ -249,7 +261,8 @@ void Host::step(FuzzedDataProvider& in) {
             setup.symbolicSampleSize = in.ConsumeBool() ? kSample32 : in.ConsumeIntegral<int32>();
             setup.maxSamplesPerBlock = in.ConsumeIntegral<int32>();
             setup.sampleRate = drawSampleRate(in);
-            a->vtbl->setupProcessing(a, &setup);
+            const tresult r = a->vtbl->setupProcessing(a, &setup);
+            TRACE("setupProcessing(%g) -> %d\n", setup.sampleRate, r);
             break;
         }
         case 1: {
@@ -259,6 +272,7 @@ void Host::step(FuzzedDataProvider& in) {
             const int32 index = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<int32>() : 0;
             const TBool state = in.ConsumeIntegral<TBool>();
             const tresult r = c->vtbl->activateBus(c, type, dir, index, state);
+            TRACE("activateBus(%d, %d, %d, %d) -> %d\n", type, dir, index, state, r);
             const bool valid = type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
             fuzz::check(r == (valid ? kResultOk : kInvalidArgument), "activateBus answers by its arguments");
             if (valid) (dir == kInput ? inputActive : outputActive) = state != 0;
@@ -268,6 +282,7 @@ void Host::step(FuzzedDataProvider& in) {
         case 3: {
             const TBool state = in.ConsumeBool() ? 1 : 0;
             const tresult r = c->vtbl->setActive(c, state);
+            TRACE("setActive(%d) -> %d\n", state, r);
             if (state == 0) {
                 fuzz::check(r == kResultOk, "setActive(false) succeeds in any state");
                 active = false;
@@ -280,7 +295,11 @@ void Host::step(FuzzedDataProvider& in) {
             }
             break;
         }
-        case 4: a->vtbl->setProcessing(a, in.ConsumeIntegral<TBool>()); break;
+        case 4: {
+            const tresult r = a->vtbl->setProcessing(a, in.ConsumeIntegral<TBool>());
+            TRACE("setProcessing -> %d\n", r);
+            break;
+        }
         case 5:
         case 6:
         case 7:
@@ -289,13 +308,18 @@ void Host::step(FuzzedDataProvider& in) {
             // A state from a project: any 12 bytes, or any other length.
             const auto bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeBool() ? 12 : in.ConsumeIntegralInRange(0, 16));
             fuzz::FuzzStream s = fuzz::FuzzStream::of(bytes.data(), bytes.size());
-            c->vtbl->setState(c, s.face());
+            const tresult r = c->vtbl->setState(c, s.face());
+            TRACE("setState(%zu bytes) -> %d\n", bytes.size(), r);
             break;
         }
-        case 10: fuzz::saveState(c); break;
+        case 10:
+            fuzz::saveState(c);
+            TRACE("getState\n");
+            break;
         case 11: {
             // terminate, then a new initialize: the defaults come back, buses off.
             c->vtbl->terminate(c);
+            TRACE("terminate, initialize\n");
             active = false;
             fuzz::check(c->vtbl->initialize(c, &fuzz::hostContext) == kResultOk, "initialize after terminate");
             inputActive = outputActive = false;
