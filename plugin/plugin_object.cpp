@@ -1,4 +1,6 @@
 // The processor's faces: query, references and the three function tables.
+#include <cstdlib>
+
 #include "plugin/object.h"
 #include "plugin/plugin.h"
 
@@ -20,13 +22,23 @@ tresult pluginQueryInterface(plugin* p, const char* iid, void** obj) {
     return kResultOk;
 }
 
+// The last release frees the delay memory too: a host that releases an
+// active processor without terminate must not leave it behind.
+static uint32 pluginRelease(plugin* p) {
+    if (p->refCount == 1 && p->mem != nullptr) {
+        std::free(p->mem);
+        p->mem = nullptr;
+    }
+    return objectRelease(p);
+}
+
 // ------------------------------------------------------------ IComponent
 
 static tresult pluginIComponentQueryInterface(void* self, const char* iid, void** obj) {
     return pluginQueryInterface(pluginOfComponent(self), iid, obj);
 }
 static uint32 pluginIComponentAddRef(void* self) { return objectAddRef(pluginOfComponent(self)); }
-static uint32 pluginIComponentRelease(void* self) { return objectRelease(pluginOfComponent(self)); }
+static uint32 pluginIComponentRelease(void* self) { return pluginRelease(pluginOfComponent(self)); }
 
 const IComponentVtbl pluginVtblIComponent = {
     .queryInterface = pluginIComponentQueryInterface,
@@ -51,7 +63,7 @@ static tresult pluginIAudioProcessorQueryInterface(void* self, const char* iid, 
     return pluginQueryInterface(pluginOfProcessor(self), iid, obj);
 }
 static uint32 pluginIAudioProcessorAddRef(void* self) { return objectAddRef(pluginOfProcessor(self)); }
-static uint32 pluginIAudioProcessorRelease(void* self) { return objectRelease(pluginOfProcessor(self)); }
+static uint32 pluginIAudioProcessorRelease(void* self) { return pluginRelease(pluginOfProcessor(self)); }
 
 const IAudioProcessorVtbl pluginVtblIAudioProcessor = {
     .queryInterface = pluginIAudioProcessorQueryInterface,
@@ -76,7 +88,7 @@ static uint32 pluginIProcessContextRequirementsAddRef(void* self) {
     return objectAddRef(pluginOfRequirements(self));
 }
 static uint32 pluginIProcessContextRequirementsRelease(void* self) {
-    return objectRelease(pluginOfRequirements(self));
+    return pluginRelease(pluginOfRequirements(self));
 }
 
 const IProcessContextRequirementsVtbl pluginVtblIProcessContextRequirements = {
