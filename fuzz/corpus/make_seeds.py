@@ -163,6 +163,40 @@ TEXT_SEEDS = {
     "shown-unlisted": shown(RATE, 0.5, unlisted=7),
 }
 
+# ------------------------------------------------------------ controller values
+# A call number (0 to 5), then its arguments.
+
+
+def set_normalized(e, param, normalized=None, bits=None):
+    e.range(0, 5, 0)
+    e.range(0, 4, param)
+    if bits is None:
+        e.range(0, 3, 0)
+        e.probability(normalized)
+    else:
+        e.range(0, 3, 2)
+        e.u64(bits)
+
+
+def controller_values_seeds():
+    seeds = {}
+    e = Encoder()
+    set_normalized(e, RATE, 0.25)
+    set_normalized(e, AMOUNT, bits=f64(1.5))
+    set_normalized(e, FEEDBACK, bits=f64(float("-inf")))
+    set_normalized(e, RATE, bits=0x7FF8000000000000)
+    seeds["set-normalized"] = e.data()
+    e = Encoder()
+    e.range(0, 5, 2)
+    e.bytes(floats(100.0, -5.0, float("inf")))
+    e.range(0, 5, 3)
+    e.range(0, 4, RATE)
+    e.f64bits(-1.0)
+    e.range(0, 5, 5)
+    seeds["state-and-mappings"] = e.data()
+    return seeds
+
+
 # ------------------------------------------------------------ process
 # Host::step: a call number (0 to 11), then that call's arguments in the
 # order the target draws them.
@@ -348,6 +382,8 @@ if __name__ == "__main__":
         write("fuzz_controller_state", name, data)
     for name, data in TEXT_SEEDS.items():
         write("fuzz_value_text", name, data)
+    for name, data in controller_values_seeds().items():
+        write("fuzz_controller_values", name, data)
     for name, data in process_seeds().items():
         write("fuzz_process", name, data)
     for name, data in PRESET_SEEDS.items():
