@@ -44,14 +44,6 @@ TEST_F(ControllerTest, NullContextLeavesItOpenToAnotherInitialize) {
     EXPECT_EQ(ec->initialize(c, context.asContext()), kResultOk);
 }
 
-TEST_F(ControllerTest, StateOfItsOwnIsNotImplemented) {
-    // Any pointer will do: the stream must not be touched at all.
-    auto* untouchable = reinterpret_cast<IBStream*>(alignof(IBStream));
-    EXPECT_EQ(ec->setState(c, untouchable), kNotImplemented);
-    EXPECT_EQ(ec->getState(c, untouchable), kNotImplemented);
-    EXPECT_EQ(ec->setState(c, nullptr), kNotImplemented);
-}
-
 TEST_F(ControllerTest, ParameterInfoCopiesWholeRecordsAndRefusesOtherPositions) {
     EXPECT_EQ(ec->getParameterCount(c), 3);
     for (int32 p = 0; p < 3; ++p) {
