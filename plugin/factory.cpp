@@ -113,8 +113,6 @@ static tresult factoryCreateInstance(void*, FIDString cid, FIDString iid, void**
         p->vtblIProcessContextRequirements = &pluginVtblIProcessContextRequirements;
         p->refCount = 1;
         p->context = nullptr;
-        // terminate, setActive and the last release free it: never garbage.
-        p->mem = nullptr;
         const void* faces[3] = {&p->vtblIComponent, &p->vtblIAudioProcessor, &p->vtblIProcessContextRequirements};
         *obj = const_cast<void*>(faces[face]);
         return kResultOk;
