@@ -38,7 +38,7 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
     Bytes wrongId = host::presetWrite(vst3::makeUid(1, 2, 3, 4).bytes, good);
     writeBytes(dir.path("wrong-id.vstpreset"), wrongId);
     Bytes truncated = host::presetWrite(dataPluginCID.bytes, good);
-    truncated[0x50] = 40;  // Comp claims 40 bytes
+    truncated[0x50] = 41;  // Comp claims 41 bytes, one more than the file holds after it
     writeBytes(dir.path("truncated.vstpreset"), truncated);
     Bytes badHeader = host::presetWrite(dataPluginCID.bytes, good);
     badHeader[2] = 'X';
