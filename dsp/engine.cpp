@@ -81,20 +81,62 @@ inline float sin_unit_phase(float x) {
 
 constexpr uint64_t chunk = 128;
 
-// The sweep targets of the next m samples: the phase chain alone (one add
-// and a rarely taken wrap per sample), then the sines in parallel.
-// Wrap by compare and subtract: p lies in [0, 2), where p - floor(p) is p,
-// or p - 1 exactly.
-inline float sweep_targets(float phase, float step, float centre, float amount, float* t, uint64_t m) {
-  for (uint64_t j = 0; j < m; ++j) {
+// The phases of the next m samples, p' = p + step wrapped into [0, 1), with
+// the wrap by compare and subtract: p + step lies in [0, 2), where
+// p - floor(p) is p itself or p - 1 exactly.
+//
+// Runs of four at a time where that gives the same bits: while p and
+// p + step stay inside one binade [2^e, 2^(e+1)) below 1, every sum is
+// rounded to the same grid u = 2^(e-23) and p itself lies on it, so each
+// step adds the same delta = round(step / u) * u exactly, unless step / u
+// ends in exactly one half, where the rounding follows p's last bit. Then
+// p + k * delta is exact for every k that keeps the sum below 2^(e+1) - u.
+inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
+  float phase = phase_io;
+  uint64_t j = 0;
+  while (j < m) {
+#if defined(__SSE2__)
+    const uint32_t pb = dh_approx_bits(phase);
+    const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
+    if (e >= 30 && e < 127 && m - j >= 4) {
+      const float top = dh_approx_float((e + 1) << 23);
+      const float half_u = dh_approx_float((e - 24) << 23);
+      const float u = half_u + half_u;
+      const float s = phase + step;
+      const float delta = s - phase;  // both on the grid u: exact
+      // Exact rounding error of phase + step (two-sum), to spot the tie.
+      const float bv = s - phase;
+      const float err = (phase - (s - bv)) + (step - bv);
+      if (dh_approx_abs(err) != half_u) {
+        const __m128 d = _mm_set1_ps(delta);
+        const __m128 d4 = _mm_add_ps(_mm_add_ps(d, d), _mm_add_ps(d, d));
+        __m128 p4 = _mm_add_ps(_mm_set1_ps(phase), _mm_mul_ps(d, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f)));
+        const __m128 limit = _mm_set1_ps(top - u);
+        while (m - j >= 4 && (_mm_movemask_ps(_mm_cmple_ps(p4, limit)) & 8) != 0) {
+          _mm_storeu_ps(t + j, p4);
+          j += 4;
+          p4 = _mm_add_ps(p4, d4);
+        }
+        if (j > 0) phase = t[j - 1];
+        if (j >= m) break;
+      }
+    }
+#endif
     float p = phase + step;
     if (p >= 1.0f) {
       SWEEPCOMB_KEEP_BRANCH();
       p = p - 1.0f;
     }
     phase = p;
-    t[j] = p;
+    t[j++] = p;
   }
+  phase_io = phase;
+}
+
+// The sweep targets of the next m samples: the phases, then the sines in
+// parallel.
+inline float sweep_targets(float phase, float step, float centre, float amount, float* t, uint64_t m) {
+  sweep_phases(phase, step, t, m);
 #if defined(__SSE2__)
   for (uint64_t j = m; j % 4 != 0; ++j) t[j] = 0.0f;
   const __m128 c4 = _mm_set1_ps(centre), a4 = _mm_set1_ps(amount);
@@ -108,9 +150,46 @@ inline float sweep_targets(float phase, float step, float centre, float amount, 
   return phase;
 }
 
+// One step of the feedforward delay toward its sweep target, and its split
+// into whole cells and a fraction when it moved. The split of a delay below
+// the memory length (and below 2^23) is hardware truncation, which equals
+// floor for such non-negative values; at or beyond it, the cut.
+struct delay_state {
+  float delay;
+  float frac;
+  int64_t whole;
+};
+
+inline void delay_step(delay_state& st, float target, float pole, float snap_sq, float fs, float trunc_limit,
+                       const dh_comb* c) {
+  if (!(st.delay == target)) {
+    const float s = ((st.delay - target) * pole) + target;
+    const float d = s - target;
+    if (d * d <= snap_sq) {
+      SWEEPCOMB_KEEP_BRANCH();
+      st.delay = target;
+    } else {
+      st.delay = s;
+    }
+    float cells_d = st.delay * fs;
+    cells_d = cells_d > 0.0f ? cells_d : 0.0f;
+    if (cells_d < trunc_limit) {
+      const int32_t whole = static_cast<int32_t>(cells_d);
+      st.frac = cells_d - static_cast<float>(whole);
+      st.whole = whole;
+    } else {
+      SWEEPCOMB_KEEP_BRANCH();
+      uint64_t w;
+      dh_comb_split(c, cells_d, &w, &st.frac);
+      st.whole = static_cast<int64_t>(w);
+    }
+  }
+}
+
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
 // the feedback delay on its target, and every gain landed unless
-// gains_move.
+// gains_move. Ring indices are signed here: the memory is far shorter than
+// 2^63 cells.
 template <bool gains_move>
 void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   dh_comb* c = &f->comb;
@@ -123,10 +202,8 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   const float snap_sq = c->delay_smoother.snap_thresh_sq;
   const float fs = c->sample_rate;
   float target = c->ff_delay;
-  float delay = c->ff_delay_current;
-  uint64_t ff_int = c->ff_int;
-  float ff_frac = c->ff_frac;
-  const uint64_t fb_int = c->fb_int;
+  delay_state ds{c->ff_delay_current, c->ff_frac, static_cast<int64_t>(c->ff_int)};
+  const int64_t fb_int = static_cast<int64_t>(c->fb_int);
   const float fb_frac = c->fb_frac;
 
   float blend = c->blend.current, ff = c->ff.current, fb = c->fb.current;
@@ -134,65 +211,86 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   const float blend_p = c->blend.smoother.pole, ff_p = c->ff.smoother.pole, fb_p = c->fb.smoother.pole;
 
   float* const cells = f->memory.cells;
-  const uint64_t len = c->length;
-  uint64_t k = f->memory.write_index;
-  // Hardware truncation equals floor for non-negative values below 2^23;
-  // at or above the memory length the split is cut instead.
-  const float len_f = static_cast<float>(len);
+  const int64_t len = static_cast<int64_t>(c->length);
+  int64_t k = static_cast<int64_t>(f->memory.write_index);
+  const float len_f = static_cast<float>(c->length);
   const float trunc_limit = len_f < 8388608.0f ? len_f : 8388608.0f;
 
   alignas(16) float targets[chunk + 4];
   for (uint64_t base = 0; base < n; base += chunk) {
-    const uint64_t m = n - base < chunk ? n - base : chunk;
-    phase = sweep_targets(phase, step, centre, amount, targets, m);
+    const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
+    phase = sweep_targets(phase, step, centre, amount, targets, static_cast<uint64_t>(m));
     const float* x = in + base;
     float* y = out + base;
-    for (uint64_t j = 0; j < m; ++j) {
-      target = targets[j];
-      if (gains_move) {
-        blend = ((blend - blend_t) * blend_p) + blend_t;
-        ff = ((ff - ff_t) * ff_p) + ff_t;
-        fb = ((fb - fb_t) * fb_p) + fb_t;
-      }
-      if (!(delay == target)) {
-        const float s = ((delay - target) * pole) + target;
-        const float d = s - target;
-        if (d * d <= snap_sq) {
-          SWEEPCOMB_KEEP_BRANCH();
-          delay = target;
-        } else {
-          delay = s;
+    int64_t j = 0;
+    while (j < m) {
+      // A run of samples in which neither the write index nor the feedback
+      // taps pass the end of the ring, so they simply count up.
+      const int64_t nf = k >= fb_int ? k - fb_int : k - fb_int + len;
+      const int64_t mf = nf == 0 ? len - 1 : nf - 1;
+      int64_t run = m - j;
+      run = len - 1 - k < run ? len - 1 - k : run;
+      run = len - nf < run ? len - nf : run;
+      run = len - mf < run ? len - mf : run;
+      if (run == 0) {
+        // The write index wraps at this sample.
+        target = targets[j];
+        if (gains_move) {
+          blend = ((blend - blend_t) * blend_p) + blend_t;
+          ff = ((ff - ff_t) * ff_p) + ff_t;
+          fb = ((fb - fb_t) * fb_p) + fb_t;
         }
-        float cells_d = delay * fs;
-        cells_d = cells_d > 0.0f ? cells_d : 0.0f;
-        if (cells_d < trunc_limit) {
-          const int32_t whole = static_cast<int32_t>(cells_d);
-          ff_frac = cells_d - static_cast<float>(whole);
-          ff_int = static_cast<uint64_t>(whole);
-        } else {
-          SWEEPCOMB_KEEP_BRANCH();
-          dh_comb_split(c, cells_d, &ff_int, &ff_frac);
-        }
+        delay_step(ds, target, pole, snap_sq, fs, trunc_limit, c);
+        const float a = cells[nf];
+        const float r = a + (fb_frac * (cells[mf] - a));
+        const float v = (r * fb) + x[j];
+        k = 0;
+        cells[0] = v;
+        const int64_t nr = ds.whole > 0 ? len - ds.whole : 0;
+        const int64_t mr = nr == 0 ? len - 1 : nr - 1;
+        const float e = cells[nr];
+        const float q = e + (ds.frac * (cells[mr] - e));
+        y[j] = (q * ff) + (blend * v);
+        ++j;
+        continue;
       }
-
-      const float r = dh_comb_read(cells, len, k, fb_int, fb_frac);
-      const float v = (r * fb) + x[j];
-      k = k + 1 == len ? 0 : k + 1;
-      cells[k] = v;
-      const float q = dh_comb_read(cells, len, k, ff_int, ff_frac);
-      y[j] = (q * ff) + (blend * v);
+      const float* pa = cells + nf;
+      const float* pb = cells + mf;
+      float* pw = cells + k + 1;
+      for (int64_t i = 0; i < run; ++i) {
+        target = targets[j + i];
+        if (gains_move) {
+          blend = ((blend - blend_t) * blend_p) + blend_t;
+          ff = ((ff - ff_t) * ff_p) + ff_t;
+          fb = ((fb - fb_t) * fb_p) + fb_t;
+        }
+        delay_step(ds, target, pole, snap_sq, fs, trunc_limit, c);
+        const float a = pa[i];
+        const float r = a + (fb_frac * (pb[i] - a));
+        const float v = (r * fb) + x[j + i];
+        pw[i] = v;
+        int64_t nr = k + 1 + i - ds.whole;
+        nr += nr < 0 ? len : 0;
+        int64_t mr = nr - 1;
+        mr += mr < 0 ? len : 0;
+        const float e = cells[nr];
+        const float q = e + (ds.frac * (cells[mr] - e));
+        y[j + i] = (q * ff) + (blend * v);
+      }
+      k += run;
+      j += run;
     }
   }
 
   f->lfo.phase = phase;
   c->ff_delay = target;
-  c->ff_delay_current = delay;
-  c->ff_int = ff_int;
-  c->ff_frac = ff_frac;
+  c->ff_delay_current = ds.delay;
+  c->ff_int = static_cast<uint64_t>(ds.whole);
+  c->ff_frac = ds.frac;
   c->blend.current = blend;
   c->ff.current = ff;
   c->fb.current = fb;
-  f->memory.write_index = k;
+  f->memory.write_index = static_cast<uint64_t>(k);
 }
 
 }  // namespace
