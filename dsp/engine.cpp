@@ -134,163 +134,221 @@ inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
 }
 
 // The sweep targets of the next m samples: the phases, then the sines in
-// parallel.
-inline float sweep_targets(float phase, float step, float centre, float amount, float* t, uint64_t m) {
+// parallel. Returns whether every target and the current delay give a cell
+// count in (0, trunc_limit) (a NaN fails this too).
+inline bool sweep_targets(float& phase, float step, float centre, float amount, float delay, float fs,
+                          float trunc_limit, float* t, uint64_t m) {
   sweep_phases(phase, step, t, m);
+  const float dc = delay * fs;
+  bool in_range = dc > 0.0f && dc < trunc_limit;
 #if defined(__SSE2__)
   for (uint64_t j = m; j % 4 != 0; ++j) t[j] = 0.0f;
   const __m128 c4 = _mm_set1_ps(centre), a4 = _mm_set1_ps(amount);
+  const __m128 fs4 = _mm_set1_ps(fs), zero = _mm_setzero_ps(), limit = _mm_set1_ps(trunc_limit);
+  __m128 ok = _mm_cmpeq_ps(zero, zero);
   for (uint64_t j = 0; j < m; j += 4) {
     const __m128 s = sin_unit_phase4(_mm_loadu_ps(t + j));
-    _mm_storeu_ps(t + j, _mm_add_ps(c4, _mm_mul_ps(s, a4)));
+    const __m128 tv = _mm_add_ps(c4, _mm_mul_ps(s, a4));
+    _mm_storeu_ps(t + j, tv);
+    const __m128 cells = _mm_mul_ps(tv, fs4);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(cells, zero), _mm_cmplt_ps(cells, limit)));
   }
+  in_range = in_range && _mm_movemask_ps(ok) == 0xF;
 #else
-  for (uint64_t j = 0; j < m; ++j) t[j] = centre + (sin_unit_phase(t[j]) * amount);
+  for (uint64_t j = 0; j < m; ++j) {
+    t[j] = centre + (sin_unit_phase(t[j]) * amount);
+    const float cells = t[j] * fs;
+    in_range = in_range && cells > 0.0f && cells < trunc_limit;
+  }
 #endif
-  return phase;
+  return in_range;
 }
+
+// The block's working state, kept in locals while it runs.
+struct fast_state {
+  // Feedforward delay smoothing and its split.
+  float delay;
+  float frac;
+  int64_t whole;
+  float pole, snap_sq, fs, trunc_limit;
+  // Gains.
+  float blend, ff, fb;
+  float blend_t, ff_t, fb_t;
+  float blend_p, ff_p, fb_p;
+  // Ring.
+  float* cells;
+  int64_t len;
+  int64_t k;
+  int64_t fb_int;
+  float fb_frac;
+  const dh_comb* comb;
+};
 
 // One step of the feedforward delay toward its sweep target, and its split
 // into whole cells and a fraction when it moved. The split of a delay below
 // the memory length (and below 2^23) is hardware truncation, which equals
 // floor for such non-negative values; at or beyond it, the cut.
-struct delay_state {
-  float delay;
-  float frac;
-  int64_t whole;
-};
-
-inline void delay_step(delay_state& st, float target, float pole, float snap_sq, float fs, float trunc_limit,
-                       const dh_comb* c) {
-  if (!(st.delay == target)) {
-    const float s = ((st.delay - target) * pole) + target;
+//
+// `bounded`: the block's targets and the delay all lie where their cell
+// counts are in (0, trunc_limit), finite and non-zero (sweep_targets checks
+// this). The smoothing step then stays between the delay and the target, so
+// the clamp at 0 and the cut never apply; and a step from a delay equal to
+// its (non-zero, finite) target returns that target with the same bits and
+// the same split, so the "has it moved" test can go too.
+template <bool bounded>
+inline void delay_step(fast_state& st, float target) {
+  if (bounded || !(st.delay == target)) {
+    const float s = ((st.delay - target) * st.pole) + target;
     const float d = s - target;
-    if (d * d <= snap_sq) {
+    if (d * d <= st.snap_sq) {
       SWEEPCOMB_KEEP_BRANCH();
       st.delay = target;
     } else {
       st.delay = s;
     }
-    float cells_d = st.delay * fs;
-    cells_d = cells_d > 0.0f ? cells_d : 0.0f;
-    if (cells_d < trunc_limit) {
+    float cells_d = st.delay * st.fs;
+    if (!bounded) cells_d = cells_d > 0.0f ? cells_d : 0.0f;
+    if (bounded || cells_d < st.trunc_limit) {
       const int32_t whole = static_cast<int32_t>(cells_d);
       st.frac = cells_d - static_cast<float>(whole);
       st.whole = whole;
     } else {
       SWEEPCOMB_KEEP_BRANCH();
       uint64_t w;
-      dh_comb_split(c, cells_d, &w, &st.frac);
+      dh_comb_split(st.comb, cells_d, &w, &st.frac);
       st.whole = static_cast<int64_t>(w);
     }
   }
 }
 
+template <bool gains_move>
+inline void gains_step(fast_state& st) {
+  if (gains_move) {
+    st.blend = ((st.blend - st.blend_t) * st.blend_p) + st.blend_t;
+    st.ff = ((st.ff - st.ff_t) * st.ff_p) + st.ff_t;
+    st.fb = ((st.fb - st.fb_t) * st.fb_p) + st.fb_t;
+  }
+}
+
+// m samples through smoothing and comb. Ring indices are signed here: the
+// memory is far shorter than 2^63 cells.
+template <bool gains_move, bool bounded>
+[[gnu::always_inline]] inline void comb_chunk(fast_state& st, const float* targets, const float* x, float* y,
+                                              int64_t m) {
+  float* const cells = st.cells;
+  const int64_t len = st.len;
+  int64_t j = 0;
+  while (j < m) {
+    // A run of samples in which neither the write index nor the feedback
+    // taps pass the end of the ring, so they simply count up.
+    const int64_t k = st.k;
+    const int64_t nf = k >= st.fb_int ? k - st.fb_int : k - st.fb_int + len;
+    const int64_t mf = nf == 0 ? len - 1 : nf - 1;
+    int64_t run = m - j;
+    run = len - 1 - k < run ? len - 1 - k : run;
+    run = len - nf < run ? len - nf : run;
+    run = len - mf < run ? len - mf : run;
+    if (run == 0) {
+      // The write index wraps at this sample.
+      gains_step<gains_move>(st);
+      delay_step<bounded>(st, targets[j]);
+      const float a = cells[nf];
+      const float r = a + (st.fb_frac * (cells[mf] - a));
+      const float v = (r * st.fb) + x[j];
+      st.k = 0;
+      cells[0] = v;
+      const int64_t nr = st.whole > 0 ? len - st.whole : 0;
+      const int64_t mr = nr == 0 ? len - 1 : nr - 1;
+      const float e = cells[nr];
+      const float q = e + (st.frac * (cells[mr] - e));
+      y[j] = (q * st.ff) + (st.blend * v);
+      ++j;
+      continue;
+    }
+    const float* pa = cells + nf;
+    const float* pb = cells + mf;
+    float* pw = cells + k + 1;
+    const float fb_frac = st.fb_frac;
+    for (int64_t i = 0; i < run; ++i) {
+      gains_step<gains_move>(st);
+      delay_step<bounded>(st, targets[j + i]);
+      const float a = pa[i];
+      const float r = a + (fb_frac * (pb[i] - a));
+      const float v = (r * st.fb) + x[j + i];
+      pw[i] = v;
+      int64_t nr = k + 1 + i - st.whole;
+      nr += nr < 0 ? len : 0;
+      int64_t mr = nr - 1;
+      mr += mr < 0 ? len : 0;
+      const float e = cells[nr];
+      const float q = e + (st.frac * (cells[mr] - e));
+      y[j + i] = (q * st.ff) + (st.blend * v);
+    }
+    st.k = k + run;
+    j += run;
+  }
+}
+
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
 // the feedback delay on its target, and every gain landed unless
-// gains_move. Ring indices are signed here: the memory is far shorter than
-// 2^63 cells.
+// gains_move.
 template <bool gains_move>
 void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   dh_comb* c = &f->comb;
   const float step = dh_lfo_step(f->lfo.increment);
   float phase = f->lfo.phase;
-  const float centre = f->centre_delay;
-  const float amount = f->amount;
-
-  const float pole = c->delay_smoother.pole;
-  const float snap_sq = c->delay_smoother.snap_thresh_sq;
-  const float fs = c->sample_rate;
-  float target = c->ff_delay;
-  delay_state ds{c->ff_delay_current, c->ff_frac, static_cast<int64_t>(c->ff_int)};
-  const int64_t fb_int = static_cast<int64_t>(c->fb_int);
-  const float fb_frac = c->fb_frac;
-
-  float blend = c->blend.current, ff = c->ff.current, fb = c->fb.current;
-  const float blend_t = c->blend.target, ff_t = c->ff.target, fb_t = c->fb.target;
-  const float blend_p = c->blend.smoother.pole, ff_p = c->ff.smoother.pole, fb_p = c->fb.smoother.pole;
-
-  float* const cells = f->memory.cells;
-  const int64_t len = static_cast<int64_t>(c->length);
-  int64_t k = static_cast<int64_t>(f->memory.write_index);
   const float len_f = static_cast<float>(c->length);
-  const float trunc_limit = len_f < 8388608.0f ? len_f : 8388608.0f;
+  fast_state st{};
+  st.delay = c->ff_delay_current;
+  st.frac = c->ff_frac;
+  st.whole = static_cast<int64_t>(c->ff_int);
+  st.pole = c->delay_smoother.pole;
+  st.snap_sq = c->delay_smoother.snap_thresh_sq;
+  st.fs = c->sample_rate;
+  st.trunc_limit = len_f < 8388608.0f ? len_f : 8388608.0f;
+  st.blend = c->blend.current;
+  st.ff = c->ff.current;
+  st.fb = c->fb.current;
+  st.blend_t = c->blend.target;
+  st.ff_t = c->ff.target;
+  st.fb_t = c->fb.target;
+  st.blend_p = c->blend.smoother.pole;
+  st.ff_p = c->ff.smoother.pole;
+  st.fb_p = c->fb.smoother.pole;
+  st.cells = f->memory.cells;
+  st.len = static_cast<int64_t>(c->length);
+  st.k = static_cast<int64_t>(f->memory.write_index);
+  st.fb_int = static_cast<int64_t>(c->fb_int);
+  st.fb_frac = c->fb_frac;
+  st.comb = c;
+  // The smoothing step stays between delay and target for a pole in
+  // [0, 1 - 2^-20]: its rounding errors are far below the pole's pull.
+  const bool pole_ok = st.pole >= 0.0f && st.pole <= 1.0f - 0x1p-20f;
 
+  float target = c->ff_delay;
   alignas(16) float targets[chunk + 4];
   for (uint64_t base = 0; base < n; base += chunk) {
     const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
-    phase = sweep_targets(phase, step, centre, amount, targets, static_cast<uint64_t>(m));
-    const float* x = in + base;
-    float* y = out + base;
-    int64_t j = 0;
-    while (j < m) {
-      // A run of samples in which neither the write index nor the feedback
-      // taps pass the end of the ring, so they simply count up.
-      const int64_t nf = k >= fb_int ? k - fb_int : k - fb_int + len;
-      const int64_t mf = nf == 0 ? len - 1 : nf - 1;
-      int64_t run = m - j;
-      run = len - 1 - k < run ? len - 1 - k : run;
-      run = len - nf < run ? len - nf : run;
-      run = len - mf < run ? len - mf : run;
-      if (run == 0) {
-        // The write index wraps at this sample.
-        target = targets[j];
-        if (gains_move) {
-          blend = ((blend - blend_t) * blend_p) + blend_t;
-          ff = ((ff - ff_t) * ff_p) + ff_t;
-          fb = ((fb - fb_t) * fb_p) + fb_t;
-        }
-        delay_step(ds, target, pole, snap_sq, fs, trunc_limit, c);
-        const float a = cells[nf];
-        const float r = a + (fb_frac * (cells[mf] - a));
-        const float v = (r * fb) + x[j];
-        k = 0;
-        cells[0] = v;
-        const int64_t nr = ds.whole > 0 ? len - ds.whole : 0;
-        const int64_t mr = nr == 0 ? len - 1 : nr - 1;
-        const float e = cells[nr];
-        const float q = e + (ds.frac * (cells[mr] - e));
-        y[j] = (q * ff) + (blend * v);
-        ++j;
-        continue;
-      }
-      const float* pa = cells + nf;
-      const float* pb = cells + mf;
-      float* pw = cells + k + 1;
-      for (int64_t i = 0; i < run; ++i) {
-        target = targets[j + i];
-        if (gains_move) {
-          blend = ((blend - blend_t) * blend_p) + blend_t;
-          ff = ((ff - ff_t) * ff_p) + ff_t;
-          fb = ((fb - fb_t) * fb_p) + fb_t;
-        }
-        delay_step(ds, target, pole, snap_sq, fs, trunc_limit, c);
-        const float a = pa[i];
-        const float r = a + (fb_frac * (pb[i] - a));
-        const float v = (r * fb) + x[j + i];
-        pw[i] = v;
-        int64_t nr = k + 1 + i - ds.whole;
-        nr += nr < 0 ? len : 0;
-        int64_t mr = nr - 1;
-        mr += mr < 0 ? len : 0;
-        const float e = cells[nr];
-        const float q = e + (ds.frac * (cells[mr] - e));
-        y[j + i] = (q * ff) + (blend * v);
-      }
-      k += run;
-      j += run;
+    const bool bounded = sweep_targets(phase, step, f->centre_delay, f->amount, st.delay, st.fs, st.trunc_limit,
+                                       targets, static_cast<uint64_t>(m)) &&
+                         pole_ok;
+    if (bounded) {
+      comb_chunk<gains_move, true>(st, targets, in + base, out + base, m);
+    } else {
+      comb_chunk<gains_move, false>(st, targets, in + base, out + base, m);
     }
+    target = targets[m - 1];
   }
 
   f->lfo.phase = phase;
   c->ff_delay = target;
-  c->ff_delay_current = ds.delay;
-  c->ff_int = static_cast<uint64_t>(ds.whole);
-  c->ff_frac = ds.frac;
-  c->blend.current = blend;
-  c->ff.current = ff;
-  c->fb.current = fb;
-  f->memory.write_index = static_cast<uint64_t>(k);
+  c->ff_delay_current = st.delay;
+  c->ff_int = static_cast<uint64_t>(st.whole);
+  c->ff_frac = st.frac;
+  c->blend.current = st.blend;
+  c->ff.current = st.ff;
+  c->fb.current = st.fb;
+  f->memory.write_index = static_cast<uint64_t>(st.k);
 }
 
 }  // namespace
