@@ -1,0 +1,49 @@
+// The three parameters: what the host is told, how values are mapped and
+// limited, and the rules every part of the module applies to them.
+//
+// Element k of every per-parameter array (the controller's values, the
+// processor's two arrays, the 12-byte state) belongs to record k of
+// parameterInData: Rate, Amount, Feedback.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vst3/controller.h"
+
+inline constexpr std::uint32_t parameterFlagTwoStateA = 1;
+inline constexpr std::uint32_t parameterFlagTwoStateB = 2;
+inline constexpr std::uint32_t parameterFlagInteger = 4;
+inline constexpr std::uint32_t parameterFlagLogarithmic = 8;
+
+struct ParameterInData {
+    std::uint64_t index;  // engine parameter index
+    double min;
+    double max;
+    double defaultValue;
+    std::uint32_t flags;  // parameterFlag* bits
+    double logRatio;      // ln(max / min) for a logarithmic parameter, else 0
+};
+
+inline constexpr std::size_t parameterCount = 3;
+
+inline constexpr vst3::ParamID parameterIdRate = 0x6840f1e0;
+inline constexpr vst3::ParamID parameterIdAmount = 0x38f50098;
+inline constexpr vst3::ParamID parameterIdFeedback = 0x3f974705;
+
+extern const vst3::ParameterInfo parameterInfo[parameterCount];
+extern const ParameterInData parameterInData[parameterCount];
+extern const std::uint64_t parameterInfoToDataIndex[parameterCount];
+
+// Position of the parameterInfo record with this ID, or -1 when none has it.
+int parameterPositionOfId(vst3::ParamID id);
+
+// The parameterInData position for an ID, or -1 for an ID that is none of the three.
+int parameterRecordOfId(vst3::ParamID id);
+
+double parameterMapToPlain(const ParameterInData& record, double normalized);
+double parameterMapToNormalized(const ParameterInData& record, double plain);
+
+// The value that may be stored: two-state and integer rules, then the limit
+// to [min, max]. A NaN is passed on; callers that store refuse it first.
+double parameterAdjustPlain(const ParameterInData& record, double plain);
