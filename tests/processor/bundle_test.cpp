@@ -144,7 +144,7 @@ TEST_P(BundleProcessor, OutputEqualsTheEngineDrivenDirectlyBitForBit) {
         for (int32 i = 0; i < n; ++i) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(buf.out(0, 0)[i]), std::bit_cast<std::uint32_t>(want[i]))
                 << "sample " << i;
-            energy += static_cast<double>(want[i]) * want[i];
+            energy += static_cast<double>(want[i] * want[i]);
         }
     }
     EXPECT_GT(energy, 1.0) << "the comparison saw real output";
