@@ -12,9 +12,19 @@
 #include <emmintrin.h>
 #endif
 
-void engine_init(engine* e) { dh_flanger_setup(&e->flanger); }
+// No memory until engine_mem_set: engine_process then writes silence.
+void engine_init(engine* e) {
+  dh_flanger_setup(&e->flanger);
+  e->flanger.memory.cells = nullptr;
+  e->flanger.memory.write_index = 0;
+}
 
-void engine_set_sample_rate(engine* e, float sample_rate) { dh_flanger_prepare(&e->flanger, sample_rate); }
+// The old block was sized for the old rate; it is let go so that nothing
+// reads it with the new length before a new block arrives.
+void engine_set_sample_rate(engine* e, float sample_rate) {
+  dh_flanger_prepare(&e->flanger, sample_rate);
+  e->flanger.memory.cells = nullptr;
+}
 
 uint64_t engine_mem_req(const engine* e) { return dh_comb_memory_size(&e->flanger.comb); }
 
@@ -142,7 +152,10 @@ inline bool sweep_targets(float& phase, float step, float centre, float amount, 
   const float dc = delay * fs;
   bool in_range = dc > 0.0f && dc < trunc_limit;
 #if defined(__SSE2__)
-  for (uint64_t j = m; j % 4 != 0; ++j) t[j] = 0.0f;
+  for (uint64_t j = m; j % 4 != 0; ++j) {
+    __asm__ volatile("");  // no memset call for the padding
+    t[j] = 0.0f;
+  }
   const __m128 c4 = _mm_set1_ps(centre), a4 = _mm_set1_ps(amount);
   const __m128 fs4 = _mm_set1_ps(fs), zero = _mm_setzero_ps(), limit = _mm_set1_ps(trunc_limit);
   __m128 ok = _mm_cmpeq_ps(zero, zero);
@@ -360,6 +373,14 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
   // the per-sample repeats of this update find nothing to do.
   dh_comb_update_coeffs_ctrl(&f->comb);
   if (n == 0) return;
+  if (f->memory.cells == nullptr) {
+    for (uint64_t i = 0; i < n; ++i) {
+      // The barrier keeps the compiler from making this loop a memset call.
+      __asm__ volatile("");
+      y[0][i] = 0.0f;
+    }
+    return;
+  }
 
   const float step = dh_lfo_step(f->lfo.increment);
   const float phase = f->lfo.phase;
