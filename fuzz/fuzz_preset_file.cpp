@@ -1,6 +1,7 @@
 // The renderer's .vstpreset reader over any file. Refusal leaves the result
 // untouched and says why; what it accepts lies inside the file and is read
 // again the same after writing it back.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a refused preset leaves the result untouched");
         return 0;
     }
-    fuzz::check(out.component.size() + out.controller.size() <= file.size(), "chunks lie inside the file");
+    // Each chunk is bytes of the file (two entries may share them).
+    auto inside = [&](const std::vector<std::uint8_t>& chunk) {
+        return chunk.empty() || std::search(file.begin(), file.end(), chunk.begin(), chunk.end()) != file.end();
+    };
+    fuzz::check(inside(out.component) && inside(out.controller), "chunks lie inside the file");
 
     const std::vector<std::uint8_t> again =
         host::presetWrite(cid.bytes, out.component, out.hasController ? &out.controller : nullptr);
