@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Between and beyond the points the value stays within the points'
     // values (give or take rounding). Values more than the largest double
     // apart overflow the interpolation to an infinity, which the renderer
-    // then limits to the parameter's range: left alone, not checked here.
+    // hands on as a plain value (the module limits it, or skips the NaN it
+    // maps to for Rate): a known flaw of the renderer, not checked here.
     if (!std::isfinite(hi - lo)) return 0;
     const double slack = 1e-9 * (std::fabs(lo) + std::fabs(hi));
     auto within = [&](double v) { return std::isfinite(v) && v >= lo - slack && v <= hi + slack; };
