@@ -7,7 +7,8 @@
 //   - nothing outside the host's sample buffers changed (guard zones), no
 //     input buffer and no channel table changed;
 //   - outputs hold no NaN or infinity unless an input did (since the last
-//     activation), and are silent when a bus was off at activation;
+//     activation), and are silent while inactive or when a bus was off at
+//     activation;
 //   - the state saved now loads again into a second processor and into a
 //     controller.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -245,7 +246,8 @@ void Host::process(FuzzedDataProvider& in) {
             if (y == nullptr) continue;
             for (std::int32_t i = 0; i < n; ++i) {
                 if (!wild) fuzz::check(std::isfinite(y[i]), "output finite while the input is");
-                if (active && !busesActive) fuzz::check(y[i] == 0.0f, "silence while a bus was off at activation");
+                if (!active || !busesActive)
+                    fuzz::check(y[i] == 0.0f, "silence while inactive or with a bus off at activation");
             }
         }
     }
