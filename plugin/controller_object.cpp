@@ -18,6 +18,17 @@ tresult controllerQueryInterface(controller* c, const char* iid, void** obj) {
     return kResultOk;
 }
 
+// The last release gives back the host's component handler too: hosts
+// release a controller after terminate without clearing the handler first.
+static uint32 controllerRelease(controller* c) {
+    if (c->refCount == 1 && c->componentHandler != nullptr) {
+        vst3::IComponentHandler* h = c->componentHandler;
+        c->componentHandler = nullptr;
+        h->vtbl->release(h);
+    }
+    return objectRelease(c);
+}
+
 // ------------------------------------------------------- IEditController
 
 static tresult controllerIEditControllerQueryInterface(void* self, const char* iid, void** obj) {
@@ -25,7 +36,7 @@ static tresult controllerIEditControllerQueryInterface(void* self, const char* i
 }
 static uint32 controllerIEditControllerAddRef(void* self) { return objectAddRef(controllerOfEditController(self)); }
 static uint32 controllerIEditControllerRelease(void* self) {
-    return objectRelease(controllerOfEditController(self));
+    return controllerRelease(controllerOfEditController(self));
 }
 
 const IEditControllerVtbl controllerVtblIEditController = {
@@ -55,7 +66,9 @@ static tresult controllerIMidiMappingQueryInterface(void* self, const char* iid,
     return controllerQueryInterface(controllerOfMidiMapping(self), iid, obj);
 }
 static uint32 controllerIMidiMappingAddRef(void* self) { return objectAddRef(controllerOfMidiMapping(self)); }
-static uint32 controllerIMidiMappingRelease(void* self) { return objectRelease(controllerOfMidiMapping(self)); }
+static uint32 controllerIMidiMappingRelease(void* self) {
+    return controllerRelease(controllerOfMidiMapping(self));
+}
 
 const IMidiMappingVtbl controllerVtblIMidiMapping = {
     .queryInterface = controllerIMidiMappingQueryInterface,
