@@ -313,4 +313,53 @@ TEST(CallOrder, ControllerTerminateTwiceAndReleaseWithoutTerminate) {
     }
 }
 
+// A host's component handler that counts its references.
+struct CountedHandler {
+    const IComponentHandlerVtbl* vtbl = &table;
+    int refs = 1;  // the host's own
+
+    static tresult query(void*, const char*, void** obj) {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32 addRef(void* self) { return static_cast<uint32>(++static_cast<CountedHandler*>(self)->refs); }
+    static uint32 release(void* self) { return static_cast<uint32>(--static_cast<CountedHandler*>(self)->refs); }
+    static tresult edit(void*, ParamID) { return kResultOk; }
+    static tresult perform(void*, ParamID, ParamValue) { return kResultOk; }
+    static tresult restart(void*, int32) { return kResultOk; }
+    static constexpr IComponentHandlerVtbl table = {query, addRef, release, edit, perform, edit, restart};
+    IComponentHandler* face() { return reinterpret_cast<IComponentHandler*>(this); }
+};
+
+TEST(CallOrder, ReleasingTheControllerGivesTheHandlerBack) {
+    // terminate keeps the handler; the last release, through either face,
+    // gives the reference back, also without terminate.
+    for (bool terminateFirst : {true, false}) {
+        for (bool throughMidiFace : {false, true}) {
+            SCOPED_TRACE(std::string(terminateFirst ? "terminated" : "not terminated") +
+                         (throughMidiFace ? ", midi face last" : ""));
+            CountedHandler h;
+            {
+                hardening::Controller ctl;
+                ASSERT_EQ(ctl.e->vtbl->initialize(ctl.e, &hardening::hostContext), kResultOk);
+                ASSERT_EQ(ctl.e->vtbl->setComponentHandler(ctl.e, h.face()), kResultOk);
+                EXPECT_EQ(h.refs, 2);
+                if (terminateFirst) {
+                    ASSERT_EQ(ctl.e->vtbl->terminate(ctl.e), kResultOk);
+                    EXPECT_EQ(h.refs, 2);
+                }
+                if (throughMidiFace) {
+                    void* midi = nullptr;
+                    ASSERT_EQ(ctl.e->vtbl->queryInterface(ctl.e, Steinberg_Vst_IMidiMapping_iid.bytes, &midi),
+                              kResultOk);
+                    ctl.e->vtbl->release(ctl.e);  // the fixture's reference, first
+                    ctl.e = nullptr;
+                    static_cast<hardening::Face<IMidiMappingVtbl>*>(midi)->vtbl->release(midi);
+                }
+            }
+            EXPECT_EQ(h.refs, 1);
+        }
+    }
+}
+
 }  // namespace

@@ -71,7 +71,9 @@ struct Processor {
 
 struct Controller {
     EditController* e = create<EditController>(dataControllerCID, vst3::Steinberg_Vst_IEditController_iid);
-    ~Controller() { e->vtbl->release(e); }
+    ~Controller() {
+        if (e != nullptr) e->vtbl->release(e);
+    }
     Controller() = default;
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
