@@ -37,7 +37,8 @@ Values expectedLoad(const std::uint8_t* state) {
     Values v{};
     for (int k = 0; k < 3; ++k) {
         const int record = parameterRecordOfId(parameterInfo[k].id);
-        const double plain = parameterAdjustPlain(parameterInData[record], static_cast<double>(fuzz::floatAt(state + 4 * record)));
+        const double stored = static_cast<double>(fuzz::floatAt(state + 4 * record));
+        const double plain = parameterAdjustPlain(parameterInData[record], stored);
         v.normalized[k] = parameterMapToNormalized(parameterInData[record], plain);
     }
     return v;

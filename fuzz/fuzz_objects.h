@@ -112,7 +112,8 @@ inline vst3::tresult sinkWrite(void* s, void* buffer, vst3::int32 n, vst3::int32
     StateSink* k = static_cast<StateSink*>(s);
     ++k->writes;
     vst3::int32 take = n < 0 ? 0 : n;
-    if (take > static_cast<vst3::int32>(sizeof k->bytes) - k->size) take = static_cast<vst3::int32>(sizeof k->bytes) - k->size;
+    const vst3::int32 room = static_cast<vst3::int32>(sizeof k->bytes) - k->size;
+    if (take > room) take = room;
     std::memcpy(k->bytes + k->size, buffer, static_cast<std::size_t>(take));
     k->size += take;
     if (written) *written = take;

@@ -96,8 +96,8 @@ double drawSampleRate(FuzzedDataProvider& in) {
 
 // SWEEPCOMB_FUZZ_TRACE=1 prints each call, to read what a kept input does.
 const bool tracing = std::getenv("SWEEPCOMB_FUZZ_TRACE") != nullptr;
-#define TRACE(...) \
-    do {                                              \
+#define TRACE(...)                                      \
+    do {                                                \
         if (tracing) std::fprintf(stderr, __VA_ARGS__); \
     } while (0)
 

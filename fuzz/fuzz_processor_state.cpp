@@ -18,7 +18,8 @@ namespace {
 // What a 12-byte state loads as: each value limited to its range.
 void expectedLoad(const std::uint8_t* state, std::uint8_t* out) {
     for (int k = 0; k < 3; ++k) {
-        const float v = static_cast<float>(parameterAdjustPlain(parameterInData[k], static_cast<double>(fuzz::floatAt(state + 4 * k))));
+        const double stored = static_cast<double>(fuzz::floatAt(state + 4 * k));
+        const float v = static_cast<float>(parameterAdjustPlain(parameterInData[k], stored));
         std::memcpy(out + 4 * k, &v, 4);
     }
 }

@@ -96,7 +96,8 @@ void shownText(FuzzedDataProvider& in, fuzz::EditController* e) {
                 "in range the text is [-]digits.dd");
     double back = 0.0;
     TCharToD(text.get(), &back);
-    fuzz::check(std::fabs(std::fabs(back) - std::fabs(plain)) <= 0.0100001 && std::fabs(back) <= std::fabs(plain) + 1e-9,
+    const double shown = std::fabs(back), exact = std::fabs(plain);
+    fuzz::check(exact - shown <= 0.0100001 && shown <= exact + 1e-9,
                 "in range the text is the value truncated to hundredths");
 }
 
