@@ -30,8 +30,12 @@ void typedText(FuzzedDataProvider& in, fuzz::EditController* e) {
     while (in.remaining_bytes() >= 2 && units.size() < 200) {
         TChar u = in.ConsumeIntegral<std::uint16_t>();
         if (u == 0) break;
-        // Mostly the characters the grammar knows, so the fuzzer reaches it.
+        // A quarter the characters the grammar knows, so the fuzzer reaches
+        // it; a quarter any ASCII (the neighbours of the digits included);
+        // the rest any unit at all.
         if ((u & 0xC000u) == 0) u = u"0123456789.-+ e,"[u & 0xFu];
+        else if ((u & 0xC000u) == 0x4000u) u = u & 0x7Fu;
+        if (u == 0) break;
         units.push_back(u);
     }
     std::unique_ptr<TChar[]> text(new TChar[units.size() + 1]);

@@ -121,7 +121,7 @@ def typed(param, text, unlisted=None):
     if unlisted is not None:
         e.u32(unlisted)
     for ch in text:
-        e.u16(GRAMMAR.index(ch) if ch in GRAMMAR else ord(ch) | 0xC000)
+        e.u16(GRAMMAR.index(ch) if ch in GRAMMAR else ord(ch) | 0x4000 if ord(ch) < 0x80 else ord(ch) | 0x8000)
     e.u16(0)
     return e.data()
 
@@ -151,6 +151,8 @@ TEXT_SEEDS = {
     "typed-feedback-neg": typed(FEEDBACK, "-49.95"),
     "typed-amount-150": typed(AMOUNT, "150"),
     "typed-junk": typed(AMOUNT, "12e3,5 +"),
+    "typed-neighbours": typed(FEEDBACK, "-4/9:5.0:"),
+    "typed-letters": typed(RATE, "0.5Hz"),
     "typed-point": typed(RATE, "3."),
     "typed-unlisted": typed(RATE, "5", unlisted=0x12345678),
     "typed-long": typed(AMOUNT, "9" * 150 + ".5"),
