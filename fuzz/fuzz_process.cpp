@@ -1,7 +1,8 @@
 // The processor driven by a fuzzed sequence of host calls: setupProcessing
 // with any sample rate, activateBus, setActive, setProcessing, process with
 // any buses, channel counts, sample counts, null buffers and parameter
-// queues, state calls and initialize/terminate in between. After each call:
+// queues, state calls, initialize/terminate and bus questions (arrangements,
+// bus infos) in between, with any arguments. After each call:
 //   - process returns kResultOk and leaves the floating-point control bits
 //     as they were;
 //   - nothing outside the host's sample buffers changed (guard zones), no
@@ -256,7 +257,7 @@ void Host::process(FuzzedDataProvider& in) {
 void Host::step(FuzzedDataProvider& in) {
     fuzz::Component* c = p.component;
     fuzz::AudioProcessor* a = p.processor;
-    switch (in.ConsumeIntegralInRange(0, 11)) {
+    switch (in.ConsumeIntegralInRange(0, 12)) {
         case 0: {
             ProcessSetup setup{};
             setup.processMode = in.ConsumeIntegral<int32>();
@@ -327,6 +328,42 @@ void Host::step(FuzzedDataProvider& in) {
             inputActive = outputActive = false;
             static constexpr std::uint8_t defaults[12] = {0, 0, 0x80, 0x3F, 0, 0, 0x48, 0x42, 0, 0, 0, 0};
             fuzz::check(std::memcmp(fuzz::saveState(c).bytes, defaults, 12) == 0, "initialize restores the defaults");
+            break;
+        }
+        case 12: {
+            // Arrangements and bus questions with any counts and arguments.
+            const int32 numIns = in.ConsumeIntegralInRange(-2, 3), numOuts = in.ConsumeIntegralInRange(-2, 3);
+            std::vector<SpeakerArrangement> ins(static_cast<std::size_t>(numIns > 0 ? numIns : 0));
+            std::vector<SpeakerArrangement> outs(static_cast<std::size_t>(numOuts > 0 ? numOuts : 0));
+            for (auto& x : ins) x = in.ConsumeBool() ? kMono : in.ConsumeIntegral<SpeakerArrangement>();
+            for (auto& x : outs) x = in.ConsumeBool() ? kMono : in.ConsumeIntegral<SpeakerArrangement>();
+            const tresult r = a->vtbl->setBusArrangements(a, ins.empty() ? nullptr : ins.data(), numIns,
+                                                          outs.empty() ? nullptr : outs.data(), numOuts);
+            const tresult want = numIns < 0 || numOuts < 0 ? kInvalidArgument
+                                 : numIns == 1 && numOuts == 1 && ins[0] == kMono && outs[0] == kMono
+                                     ? kResultTrue
+                                     : kResultFalse;
+            fuzz::check(r == want, "setBusArrangements takes one mono in and one mono out only");
+
+            const MediaType type = in.ConsumeBool() ? kAudio : in.ConsumeIntegral<int32>();
+            const BusDirection dir = in.ConsumeBool() ? in.ConsumeIntegralInRange(0, 1) : in.ConsumeIntegral<int32>();
+            const int32 index = in.ConsumeBool() ? 0 : in.ConsumeIntegral<int32>();
+            const bool valid = type == kAudio && (dir == kInput || dir == kOutput) && index == 0;
+            BusInfo info;
+            std::memset(&info, 0xA5, sizeof info);
+            const tresult ri = c->vtbl->getBusInfo(c, type, dir, index, &info);
+            fuzz::check(ri == (valid ? kResultOk : kInvalidArgument), "getBusInfo answers by its arguments");
+            if (!valid) {
+                BusInfo untouched;
+                std::memset(&untouched, 0xA5, sizeof untouched);
+                fuzz::check(std::memcmp(&info, &untouched, sizeof info) == 0, "a refused getBusInfo writes nothing");
+            }
+            SpeakerArrangement arr = 12345;
+            const bool validArr = (dir == kInput || dir == kOutput) && index == 0;
+            const tresult ra = a->vtbl->getBusArrangement(a, dir, index, &arr);
+            fuzz::check(ra == (validArr ? kResultOk : kInvalidArgument) && arr == (validArr ? kMono : 12345u),
+                        "getBusArrangement answers by its arguments");
+            TRACE("bus questions\n");
             break;
         }
     }

@@ -200,14 +200,14 @@ def controller_values_seeds():
 
 
 # ------------------------------------------------------------ process
-# Host::step: a call number (0 to 11), then that call's arguments in the
+# Host::step: a call number (0 to 12), then that call's arguments in the
 # order the target draws them.
 RATES = [44100.0, 48000.0, 96000.0, 192000.0, 8000.0, 22050.0, 1.0, 0.5, 0.0, -0.0, -44100.0, "nan", "inf",
          "-inf", "max", "denorm", 1e-300, 1e-45, 3.5e38, 1e30, 1e12, 1e9, 1e7, 768000.0]
 
 
 def setup(e, rate_index):
-    e.range(0, 11, 0)
+    e.range(0, 12, 0)
     e.i32(1)          # processMode
     e.boolean(True)   # kSample32
     e.i32(512)        # maxSamplesPerBlock
@@ -216,7 +216,7 @@ def setup(e, rate_index):
 
 
 def activate_bus(e, direction, on):
-    e.range(0, 11, 1)
+    e.range(0, 12, 1)
     e.range(0, 7, 1)  # kAudio
     e.range(0, 7, 1)  # a valid direction...
     e.range(0, 1, direction)
@@ -225,13 +225,13 @@ def activate_bus(e, direction, on):
 
 
 def set_active(e, on):
-    e.range(0, 11, 2)
+    e.range(0, 12, 2)
     e.boolean(on)
 
 
 def process(e, n, in_place=False, changes=(), null_buses=False, ftz=False):
     """One mono block of n samples (0 for a flush); changes: (param, offset, normalized)."""
-    e.range(0, 11, 5)
+    e.range(0, 12, 5)
     e.range(0, 2, 0)      # processMode
     e.boolean(True)       # kSample32
     if n == 0:
@@ -280,7 +280,7 @@ def process(e, n, in_place=False, changes=(), null_buses=False, ftz=False):
 
 
 def set_state(e, contents):
-    e.range(0, 11, 9)
+    e.range(0, 12, 9)
     e.boolean(len(contents) == 12)
     if len(contents) != 12:
         e.range(0, 16, len(contents))
@@ -300,7 +300,7 @@ def process_seeds():
     running(e)
     process(e, 64, changes=[(RATE, 0, 1.0), (FEEDBACK, 0, 1.0), (AMOUNT, 10, 0.0)])
     process(e, 64, in_place=True)
-    e.range(0, 11, 10)  # getState
+    e.range(0, 12, 10)  # getState
     set_state(e, floats(20.0, 100.0, 99.9))
     process(e, 128, ftz=True)
     seeds["block-with-changes"] = e.data()
@@ -332,7 +332,7 @@ def process_seeds():
     process(e, 32)
     set_active(e, False)
     process(e, 16)
-    e.range(0, 11, 11)  # terminate, initialize
+    e.range(0, 12, 11)  # terminate, initialize
     process(e, 16)
     seeds["bus-off"] = e.data()
 
