@@ -17,7 +17,9 @@ if [ ! -e "$WINEPREFIX/.sweepcomb-ready" ]; then
   (
     flock 9
     if [ ! -e "$WINEPREFIX/.sweepcomb-ready" ]; then
-      "$wine" wineboot.exe -i >/dev/null 2>&1 || true
+      # Wine's background services outlive wineboot: they must not inherit
+      # the lock, or it would be held for as long as they run.
+      "$wine" wineboot.exe -i >/dev/null 2>&1 9>&- || true
       touch "$WINEPREFIX/.sweepcomb-ready"
     fi
   ) 9>"$WINEPREFIX/.lock"
