@@ -8,9 +8,14 @@
 //
 // The audio, the state and the texts must be equal to the bit. The mapped
 // values are doubles from the C runtime's exp and log, which are not the same
-// code on every platform; they are reported and allowed to differ by at most
-// two units in the last place, and must agree once narrowed to single
-// precision, which is all the processor keeps.
+// code on every platform (glibc's on Linux; on Windows the MinGW-w64 runtime
+// links its own x87 exp and log into the module, msvcrt.dll is not asked).
+// Both are within about half a unit in the last place, so they part only where
+// the exact result lies within a few thousandths of a unit of a halfway point:
+// on this grid the Rate's normalized-to-plain mapping differs by one unit at
+// 4 of 4097 points, everything else is equal. So the mapped doubles may differ
+// by at most two units (exp, then the product), and must agree once narrowed
+// to single precision, which is all the processor and the state keep.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -207,9 +212,11 @@ bool render(const char* bundle, Output& o) {
     ProcessSetup setup{kOffline, kSample32, maxBlock, sampleRate};
     bool ok = c->initialize(component, &hostContext) == kResultOk &&
               a->setBusArrangements(processor, &mono, 1, &mono, 1) == kResultOk &&
-              a->setupProcessing(processor, &setup) == kResultOk && c->setActive(component, 1) == kResultOk &&
-              a->setProcessing(processor, 1) == kResultOk;
+              a->setupProcessing(processor, &setup) == kResultOk &&
+              c->activateBus(component, kAudio, kInput, 0, 1) == kResultOk &&
+              c->activateBus(component, kAudio, kOutput, 0, 1) == kResultOk && c->setActive(component, 1) == kResultOk;
     if (!ok) std::fprintf(stderr, "the processor refused its set-up\n");
+    a->setProcessing(processor, 1);  // optional for the processor: its answer does not matter
 
     Rng rng;
     std::vector<float> input(maxBlock);
@@ -251,6 +258,13 @@ bool render(const char* bundle, Output& o) {
             ok = false;
         }
         at += n;
+    }
+
+    bool heard = false;
+    for (float v : o.audio) heard = heard || v != 0.0f;
+    if (ok && !heard) {
+        std::fprintf(stderr, "the render is silent\n");
+        ok = false;
     }
 
     Stream state{{&streamVtbl}, {}};
@@ -332,7 +346,9 @@ int compare(const char* fileA, const char* fileB) {
             for (int i = 0; i < gridPoints; ++i) {
                 std::int64_t u = ulps((*va)[i], (*vb)[i]);
                 if (u == 0) continue;
-                ++diffs;
+                if (++diffs <= 4)
+                    std::printf("  %s %s at grid point %d of %d: %a and %a\n", names[p], what, i, gridPoints - 1,
+                                (*va)[i], (*vb)[i]);
                 if (u > worst) worst = u;
                 if (static_cast<float>((*va)[i]) != static_cast<float>((*vb)[i])) ++narrowed;
             }
