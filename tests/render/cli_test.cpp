@@ -256,16 +256,17 @@ TEST(RenderCli, WritesThroughALinkAndOverItsOwnInput) {
     std::vector<float> x = testSignal(4800, 48000, 9);
     writeWav(dir.path("in.wav"), x, 1, 48000);
     ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("ref.wav"), "--tail", "0", "--quiet"}).code, 0);
-    const std::vector<std::uint8_t> ref = readBytes(dir.path("ref.wav"));
+    // Samples, not bytes: float WAV headers carry a time stamp.
+    const std::vector<float> ref = readWav(dir.path("ref.wav"));
 
     writeBytes(dir.path("target.wav"), {});
     std::filesystem::create_symlink("target.wav", dir.path("link.wav"));
     ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("link.wav"), "--tail", "0", "--quiet"}).code, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.wav")));
-    EXPECT_EQ(readBytes(dir.path("target.wav")), ref);
+    EXPECT_EQ(readWav(dir.path("target.wav")), ref);
 
     ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("in.wav"), "--tail", "0", "--quiet"}).code, 0);
-    EXPECT_EQ(readBytes(dir.path("in.wav")), ref);
+    EXPECT_EQ(readWav(dir.path("in.wav")), ref);
     EXPECT_EQ(dir.files(), (std::set<std::string>{"in.wav", "link.wav", "ref.wav", "target.wav"}));
 }
 
