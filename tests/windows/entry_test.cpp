@@ -63,7 +63,9 @@ TEST_F(WindowsEntry, AttachFindsTheProgramsDirectoryAndResourcesBesideIt) {
 
 TEST_F(WindowsEntry, ThreadNotificationsChangeNothing) {
     for (int entered = 0; entered <= 1; ++entered) {
-        if (entered) ASSERT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), TRUE);
+        if (entered) {
+            ASSERT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), TRUE);
+        }
         const char* bin = moduleBindir();
         const char* data = moduleDatadir();
         for (DWORD reason : {DWORD{DLL_THREAD_ATTACH}, DWORD{DLL_THREAD_DETACH}}) {
