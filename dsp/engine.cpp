@@ -115,8 +115,7 @@ inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
       const float s = phase + step;
       const float delta = s - phase;  // both on the grid u: exact
       // Exact rounding error of phase + step (two-sum), to spot the tie.
-      const float bv = s - phase;
-      const float err = (phase - (s - bv)) + (step - bv);
+      const float err = (phase - (s - delta)) + (step - delta);
       if (dh_approx_abs(err) != half_u) {
         const __m128 d = _mm_set1_ps(delta);
         const __m128 d4 = _mm_add_ps(_mm_add_ps(d, d), _mm_add_ps(d, d));

@@ -10,6 +10,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "bench/literal_engine.h"
 #include "dsp/engine.h"
 #include "tests/dsp/engine_fixture.h"
@@ -122,6 +126,16 @@ void run(const uint32_t seed, bool specials, uint64_t total) {
 TEST(EngineLiteral, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6000000); }
 
 TEST(EngineLiteral, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000); }
+
+#if defined(__SSE2__)
+// As the processor runs it: denormals flushed to zero and read as zero.
+TEST(EngineLiteral, SameBitsWithDenormalsFlushed) {
+  const unsigned int csr = _mm_getcsr();
+  _mm_setcsr(csr | 0x8040u);
+  run(test_seed(15u), false, 3000000);
+  _mm_setcsr(csr);
+}
+#endif
 
 // The fast sweep of the benchmark, long enough for many LFO cycles with the
 // delay smoother both landing and lagging.
