@@ -105,6 +105,9 @@ static tresult factoryCreateInstance(void*, FIDString cid, FIDString iid, void**
         }
         auto* p = static_cast<plugin*>(std::malloc(sizeof(plugin)));
         if (p == nullptr) return kOutOfMemory;
+        // A host that terminates or deactivates before initializing must not
+        // make the processor free a stray delay-memory pointer.
+        std::memset(p, 0, sizeof *p);
         p->vtblIComponent = &pluginVtblIComponent;
         p->vtblIAudioProcessor = &pluginVtblIAudioProcessor;
         p->vtblIProcessContextRequirements = &pluginVtblIProcessContextRequirements;
