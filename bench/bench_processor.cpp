@@ -39,7 +39,9 @@ void nsPerSample(benchmark::State& state, std::int64_t n) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_processor_process(benchmark::State& state) {
+// hostFlushes: the host's audio thread already runs with FTZ and DAZ, as
+// many hosts' do, so the processor need not load MXCSR.
+void runProcessor(benchmark::State& state, bool hostFlushes) {
     const auto n = static_cast<int32>(state.range(0));
     void* obj = nullptr;
     factory.vtbl->createInstance(&factory, dataPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj);
@@ -59,6 +61,8 @@ void BM_processor_process(benchmark::State& state) {
     host::ProcessBuffers buf({1}, {1}, n);
     const std::vector<float> in = noise(static_cast<std::size_t>(n) * 64);
     ProcessData& d = buf.data;
+    const unsigned int csr = _mm_getcsr();
+    if (hostFlushes) _mm_setcsr(csr | 0x8040u);
     std::uint64_t block = 0;
     for (auto _ : state) {
         buf.inputPointers[0][0] = const_cast<float*>(in.data()) + (block % 64) * static_cast<std::size_t>(n);
@@ -69,10 +73,14 @@ void BM_processor_process(benchmark::State& state) {
         benchmark::ClobberMemory();
         ++block;
     }
+    _mm_setcsr(csr);
     nsPerSample(state, n);
     pluginTerminate(obj);
     p->vtblIComponent->release(obj);
 }
+
+void BM_processor_process(benchmark::State& state) { runProcessor(state, false); }
+void BM_processor_process_host_flushes(benchmark::State& state) { runProcessor(state, true); }
 
 void BM_engine_alone(benchmark::State& state) {
     const auto n = static_cast<std::uint64_t>(state.range(0));
@@ -108,4 +116,5 @@ void BM_engine_alone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_processor_process)->Arg(32)->Arg(256);
+BENCHMARK(BM_processor_process_host_flushes)->Arg(32)->Arg(256);
 BENCHMARK(BM_engine_alone)->Arg(32)->Arg(256);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -15,6 +14,7 @@
 #include "host/process_data.h"
 #include "plugin/factory.h"
 #include "plugin/plugin.h"
+#include "plugin/sync_lock.h"
 
 namespace testing_processor {
 
@@ -37,7 +37,12 @@ public:
                   kResultOk);
         p = pluginOfComponent(obj);
     }
-    ~Processor() { c()->release(component()); }
+    // A host terminates before the last release; the object is not filled at
+    // creation, so terminate only one that was initialized.
+    ~Processor() {
+        if (initialized) c()->terminate(component());
+        c()->release(component());
+    }
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
 
@@ -46,7 +51,10 @@ public:
     const IComponentVtbl* c() { return p->vtblIComponent; }
     const IAudioProcessorVtbl* a() { return p->vtblIAudioProcessor; }
 
-    tresult initialize() { return c()->initialize(component(), hostContext()); }
+    tresult initialize() {
+        initialized = true;
+        return c()->initialize(component(), hostContext());
+    }
     tresult setup(double rate) {
         ProcessSetup s{kRealtime, kSample32, 4096, rate};
         return a()->setupProcessing(audio(), &s);
@@ -73,10 +81,11 @@ public:
     float engineFeedbackGain() const { return p->engine.flanger.comb.fb.target; }
 
     // Holds syncLock from outside, as a state call would.
-    void holdLock() { ASSERT_EQ(std::atomic_ref<std::uint8_t>(p->syncLock).exchange(1), 0); }
-    void releaseLock() { std::atomic_ref<std::uint8_t>(p->syncLock).exchange(0); }
+    void holdLock() { ASSERT_EQ(syncLockExchange(&p->syncLock, 1), 0); }
+    void releaseLock() { syncLockExchange(&p->syncLock, 0); }
 
     plugin* p = nullptr;
+    bool initialized = false;
 };
 
 // The engine's view of each plain value, as engine_set_parameter writes it.

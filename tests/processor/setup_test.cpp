@@ -202,13 +202,28 @@ TEST(ProcessorSetup, InitializeTerminateCycles) {
     expectDefaults(pr);
 }
 
+// Out of the host's order, but nothing to free yet: no stray pointer is freed.
+TEST(ProcessorSetup, TerminateAndDeactivateBeforeInitializeAreHarmless) {
+    Processor pr;
+    EXPECT_EQ(pr.setActive(0), kResultOk);
+    EXPECT_EQ(pr.c()->terminate(pr.component()), kResultOk);
+    EXPECT_EQ(pr.p->mem, nullptr);
+    EXPECT_EQ(pr.initialize(), kResultOk);
+}
+
 TEST(ProcessorSetup, NullContextInitializesButLeavesTheObjectOpenToAnother) {
     Processor pr;
     EXPECT_EQ(pr.c()->initialize(pr.component(), nullptr), kResultOk);
     EXPECT_EQ(pr.p->context, nullptr);
     expectDefaults(pr);
+    // Active with memory, then initialized again: the memory is given back
+    // (the asan preset's leak check sees it otherwise).
+    ASSERT_EQ(pr.setup(48000.0), kResultOk);
+    ASSERT_EQ(pr.setActive(1), kResultOk);
+    ASSERT_NE(pr.p->mem, nullptr);
     EXPECT_EQ(pr.initialize(), kResultOk);
     EXPECT_EQ(pr.p->context, hostContext());
+    EXPECT_EQ(pr.p->mem, nullptr);
 }
 
 }  // namespace
