@@ -1,0 +1,149 @@
+// The optimised engine_process against the literal baseline, bit for bit,
+// over long seeded random automation: parameter changes between blocks
+// (in range, at the ends and beyond them), block lengths from 0 up, sample
+// rate changes, silence and noise, in-place buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "bench/literal_engine.h"
+#include "dsp/engine.h"
+#include "tests/dsp/engine_fixture.h"
+#include "tests/dsp/test_support.h"
+
+namespace {
+
+struct automation {
+  std::mt19937 rng;
+  bool specials;  // also non-finite and absurd values
+
+  float pick(float lo, float hi, std::initializer_list<float> edges) {
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const float r = u(rng);
+    if (r < 0.15f) {
+      std::uniform_int_distribution<size_t> e(0, edges.size() - 1);
+      return edges.begin()[e(rng)];
+    }
+    return lo + (hi - lo) * u(rng);
+  }
+  void change(engine* a, engine* b) {
+    std::uniform_int_distribution<int> which(0, 9);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const int w = which(rng);
+    uint64_t index = 0;
+    float value = 0.0f;
+    if (w <= 2) {
+      index = engine_param_rate;
+      value = pick(0.01f, 20.0f, {0.01f, 20.0f, 0.0f, 1.0f, 5000.0f, -3.0f});
+    } else if (w <= 5) {
+      index = engine_param_amount;
+      value = pick(0.0f, 100.0f, {0.0f, 100.0f, 150.0f, 1000.0f, -200.0f, 1e9f});
+    } else if (w <= 8) {
+      index = engine_param_feedback;
+      value = pick(-99.9f, 99.9f, {-99.9f, 99.9f, 0.0f, -0.0f, 100.0f, -100.0f});
+    } else {
+      index = 3;
+      value = 1.0f;
+    }
+    if (specials && which(rng) == 0) {
+      std::uniform_int_distribution<int> s(0, 2);
+      const float sp[] = {nan, inf, -inf};
+      value = sp[s(rng)];
+    }
+    engine_set_parameter(a, index, value);
+    engine_set_parameter(b, index, value);
+  }
+};
+
+// Bit patterns must match, except that with non-finite parameters any NaN
+// matches any NaN: which operand's NaN an addition passes on depends on the
+// order the compiler gives its operands, which no rule here pins down.
+uint32_t pattern(float v, bool specials) { return specials && std::isnan(v) ? 0x7FC00000u : bits(v); }
+
+uint64_t block_length(std::mt19937& rng) {
+  std::uniform_int_distribution<int> kind(0, 9), tiny(0, 3), small(1, 300), large(300, 5000);
+  const int k = kind(rng);
+  return static_cast<uint64_t>(k == 0 ? tiny(rng) : k < 7 ? small(rng) : large(rng));
+}
+
+void run(const uint32_t seed, bool specials, uint64_t total) {
+  SEED_TRACE(seed);
+  automation autom{std::mt19937(seed), specials};
+  std::mt19937& rng = autom.rng;
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> coin(0, 99);
+  const float rates[] = {1200.0f, 8000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 1200000.0f};
+  std::uniform_int_distribution<size_t> rate_pick(0, std::size(rates) - 1);
+
+  engine_fixture fast(48000.0f), literal(48000.0f);
+  std::vector<float> x, y_fast, y_literal;
+  uint64_t done = 0;
+  for (int block = 0; done < total; ++block) {
+    if (coin(rng) < 2) {
+      const float fs = rates[rate_pick(rng)];
+      fast.activate(fs);
+      literal.activate(fs);
+    }
+    for (int c = coin(rng) % 4; c > 0; --c) autom.change(&fast.e, &literal.e);
+    const uint64_t n = block_length(rng);
+    x.resize(n);
+    const bool silent = coin(rng) < 10;
+    for (float& v : x) v = silent ? 0.0f : noise(rng);
+    y_literal.assign(n, 0.0f);
+    const float* xl[1] = {x.data()};
+    float* yl[1] = {y_literal.data()};
+    literal_engine_process(&literal.e, xl, yl, n);
+    // Every other block in place, as hosts may pass one buffer for both.
+    y_fast = x;
+    const float* xf[1] = {block % 2 ? y_fast.data() : x.data()};
+    float* yf[1] = {y_fast.data()};
+    engine_process(&fast.e, xf, yf, n);
+    for (uint64_t i = 0; i < n; ++i) {
+      ASSERT_EQ(pattern(y_literal[i], specials), pattern(y_fast[i], specials)) << "block " << block << " sample " << i << " of " << n;
+    }
+    const dh_flanger &a = literal.e.flanger, &b = fast.e.flanger;
+    ASSERT_EQ(pattern(a.lfo.phase, specials), pattern(b.lfo.phase, specials)) << "block " << block;
+    ASSERT_EQ(pattern(a.comb.ff_delay, specials), pattern(b.comb.ff_delay, specials)) << "block " << block;
+    ASSERT_EQ(pattern(a.comb.ff_delay_current, specials), pattern(b.comb.ff_delay_current, specials)) << "block " << block;
+    ASSERT_EQ(a.comb.ff_int, b.comb.ff_int) << "block " << block;
+    ASSERT_EQ(pattern(a.comb.ff_frac, specials), pattern(b.comb.ff_frac, specials)) << "block " << block;
+    ASSERT_EQ(pattern(a.comb.blend.current, specials), pattern(b.comb.blend.current, specials)) << "block " << block;
+    ASSERT_EQ(pattern(a.comb.ff.current, specials), pattern(b.comb.ff.current, specials)) << "block " << block;
+    ASSERT_EQ(pattern(a.comb.fb.current, specials), pattern(b.comb.fb.current, specials)) << "block " << block;
+    ASSERT_EQ(a.memory.write_index, b.memory.write_index) << "block " << block;
+    done += n;
+  }
+}
+
+TEST(EngineLiteral, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6000000); }
+
+TEST(EngineLiteral, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000); }
+
+// The fast sweep of the benchmark, long enough for many LFO cycles with the
+// delay smoother both landing and lagging.
+TEST(EngineLiteral, SameBitsInTheFastSweep) {
+  engine_fixture fast, literal;
+  for (engine* e : {&fast.e, &literal.e}) {
+    engine_set_parameter(e, engine_param_rate, 20.0f);
+    engine_set_parameter(e, engine_param_amount, 100.0f);
+    engine_set_parameter(e, engine_param_feedback, 90.0f);
+  }
+  std::mt19937 rng(test_seed(13u));
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::vector<float> x(256), ya(256), yb(256);
+  for (int block = 0; block < 4000; ++block) {
+    for (float& v : x) v = noise(rng);
+    const float* xp[1] = {x.data()};
+    float* pa[1] = {ya.data()};
+    float* pb[1] = {yb.data()};
+    literal_engine_process(&literal.e, xp, pa, 256);
+    engine_process(&fast.e, xp, pb, 256);
+    ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
+  }
+}
+
+}  // namespace
