@@ -1,0 +1,54 @@
+-- Phase 1: a new session with one mono track that plays SC_FRAMES samples of
+-- a region whose file the harness fills afterwards, the plug-in first on the
+-- track with the values SC_VALUES and the automation SC_AUTOMATION; saved.
+dofile(os.getenv("SC_LUA_DIR") .. "/common.lua")
+local rate = tonumber(need("SC_RATE"))
+local frames = tonumber(need("SC_FRAMES"))
+start_engine(rate)
+if create_session(need("SC_SESSION_DIR"), need("SC_SESSION_NAME"), rate) == nil then fail("create_session") end
+if Session:nominal_sample_rate() ~= rate then fail("session rate " .. Session:nominal_sample_rate()) end
+
+local tl = Session:new_audio_track(1, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+if tl:size() ~= 1 then fail("no track") end
+local track = the_track()
+
+-- A region of silence of the right length, made the only way the headless
+-- interpreter can make one: a bounce of the empty track. Its file is
+-- replaced by the test input before the next phase.
+local region = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), track:main_outs(), false, "input")
+if region:isnil() or region:length():samples() ~= frames then fail("input region") end
+local ar = region:to_audioregion()
+ar:set_fade_in_active(false)
+ar:set_fade_out_active(false)
+ar:set_envelope_active(false)
+ar:set_scale_amplitude(1)
+track:playlist():add_region(region, Temporal.timepos_t(0), 1, false, 0, 0, false)
+say("INPUT " .. ar:source(0):to_filesource():path())
+
+local proc = ARDOUR.LuaAPI.new_plugin(Session, need("SC_PLUGIN"), ARDOUR.PluginType[need("SC_PLUGIN_TYPE")], "")
+if proc:isnil() then fail("plug-in not found: " .. need("SC_PLUGIN")) end
+if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then fail("add_processor_by_index") end
+local insert = proc:to_insert()
+say("PLUGIN " .. insert:plugin(0):name() .. " | " .. insert:plugin(0):maker())
+say("STREAMS " .. insert:input_streams():n_audio() .. " " .. insert:output_streams():n_audio())
+
+for i, v in pairs(parse_values(os.getenv("SC_VALUES"))) do
+  if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, i, v) then fail("set parameter " .. i) end
+end
+
+-- SC_AUTOMATION: "INDEX@SAMPLE=VALUE;..." in steps (discrete), so that the
+-- value changes exactly at the sample given.
+for i, at, v in string.gmatch(os.getenv("SC_AUTOMATION") or "", "(%d+)@(%d+)=([^;]+)") do
+  i = tonumber(i)
+  local ac = insert:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, i), false)
+  if ac:isnil() then fail("no automation control " .. i) end
+  local al = ac:alist()
+  al:set_interpolation(Evoral.InterpolationStyle.Discrete)
+  al:add(Temporal.timepos_t(tonumber(at)), tonumber(v), false, false)
+  ac:set_automation_state(ARDOUR.AutoState.Play)
+end
+
+report_params(insert)
+Session:save_state("", false, false, false, false, false)
+say("SAVED")
+os.exit(0)

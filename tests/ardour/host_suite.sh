@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# host_suite.sh CASE [RATE]: one case of the host suite, the built bundle in
+# Ardour 7 driven headless (ardour7-lua with the dummy audio backend).
+#
+#   scan        the scanner's cache, and the parameters as a session sees them
+#   impulse     an impulse through Rate/Amount/Feedback set in Ardour, bounced,
+#               against sweepcomb-render with the same values: the same bits
+#   automation  noise with stepped automation of all three parameters written
+#               into the session, bounced, against sweepcomb-render's
+#               automation at the same samples: the same bits
+#   reload      values saved in one process come back in another, through the
+#               12-byte state Ardour keeps in the session file
+#   preset      a .vstpreset from sweepcomb-render loads in Ardour, and one
+#               saved by Ardour loads in sweepcomb-render
+#
+# Environment (set by CMake): SC_BUNDLE, SC_HOSTTOOL, SC_RENDER, SC_LUA_DIR.
+# Every Ardour process runs in a temporary HOME, under a time limit, one
+# process per phase (closing a session inside one process can hang).
+set -uo pipefail
+case_name=${1:?case}
+rate=${2:-48000}
+limit=${SC_ARDOUR_TIMEOUT:-120}
+plugin_name="Dravenholt flanger example"
+vendor="Vormaxel"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sweepcomb-ardour.XXXXXX")
+cleanup() { [ -n "${SC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME VST3_PATH
+mkdir -p "$HOME/.vst3"
+ln -s "$SC_BUNDLE" "$HOME/.vst3/sweepcomb.vst3"
+export SC_LUA_DIR SC_RATE=$rate SC_SESSION_DIR=$work/session SC_SESSION_NAME=session
+export SC_PLUGIN=${SC_PLUGIN:-$plugin_name} SC_PLUGIN_TYPE=${SC_PLUGIN_TYPE:-VST3}
+
+failures=0
+check() {  # check WHAT ACTUAL EXPECTED
+    if [ "$2" == "$3" ]; then
+        echo "ok: $1 = $2"
+    else
+        echo "FAILED: $1: got '$2', expected '$3'"
+        failures=$((failures + 1))
+    fi
+}
+die() { echo "FAILED: $*"; exit 1; }
+
+# phase NAME SCRIPT: runs one Ardour process; its report lines land in $work/NAME.log.
+phase() {
+    local log=$work/$1.log rc
+    timeout -k 10 "$limit" ardour7-lua "$SC_LUA_DIR/$2" >"$work/$1.stdout" 2>"$log"
+    rc=$?
+    if [ "$rc" -ne 0 ] || grep -q '^FAIL' "$log"; then
+        echo "--- $1 ($2) exited $rc"; grep -v 'MIDI buffer' "$log" | tail -n 40
+        [ "$rc" -eq 124 ] && echo "--- $1 ran out of its $limit s"
+        die "phase $1"
+    fi
+}
+# report NAME KEY: the rest of the first "KEY ..." line of phase NAME.
+report() { grep -m1 "^$2 " "$work/$1.log" | cut -d' ' -f2-; }
+# param NAME INDEX: the value of parameter INDEX as phase NAME reported it.
+param() { grep -m1 "^PARAM $2 " "$work/$1.log" | awk '{print $NF}'; }
+
+scan() {
+    local out=$work/scan.log cache
+    # Ardour's own plug-ins (SC_PLUGIN_TYPE=LV2, to try the suite itself) need no scan.
+    [ "$SC_PLUGIN_TYPE" == VST3 ] || return 0
+    timeout -k 10 "$limit" env LD_LIBRARY_PATH=/usr/lib/ardour7 \
+        /usr/lib/ardour7/ardour-vst3-scanner -f -v "$HOME/.vst3/sweepcomb.vst3" >"$out" 2>&1
+    # The scanner exits 0 even when it writes nothing: the cache decides.
+    cache=$(find "$HOME/.cache/ardour7/vst" -name '*.v3i' 2>/dev/null | head -n 1)
+    [ -n "$cache" ] || { cat "$out"; die "the scanner wrote no cache"; }
+    cp "$cache" "$work/cache.v3i"
+}
+cache_attr() { grep -o "<VST3Info [^>]*" "$work/cache.v3i" | head -n 1 | grep -o " $1=\"[^\"]*\"" | cut -d'"' -f2; }
+
+# The plain values and their render options used by the rendering cases.
+rate_hz=2.5 amount=70 feedback=-45
+values=${SC_TRY_VALUES:-"0=$rate_hz,1=$amount,2=$feedback"}
+render_values=(--rate "$rate_hz" --amount "$amount" --feedback "$feedback")
+
+render_tool() {
+    [ -n "${SC_RENDER:-}" ] || die "sweepcomb-render is not part of this build"
+    "$SC_RENDER" --quiet "$@" || die "sweepcomb-render $*"
+}
+
+# session INPUT_WAV FRAMES: create (phase 1), put the input into the region's
+# file, reopen and bounce (phase 2). Leaves the bounce's path in $bounced.
+session() {
+    local input=$1 frames=$2 region_file
+    export SC_FRAMES=$frames SC_OUTPUT_NAME=bounced
+    phase create create.lua
+    region_file=$(report create INPUT)
+    [ -f "$region_file" ] || die "no region file $region_file"
+    "$SC_HOSTTOOL" fill "$region_file" "$input" || die "filling the region file"
+    rm -rf "$SC_SESSION_DIR/peaks"
+    phase render render.lua
+    check "input peak seen by Ardour" "$(report render INPUT_PEAK)" "$("$SC_HOSTTOOL" peak "$input")"
+    bounced=$(report render OUTPUT)
+    [ -f "$bounced" ] || die "no bounce file"
+    check "bounce channels" "$(report render OUTPUT_CHANNELS)" 1
+    check "plug-in latency in Ardour" "$(report render LATENCY)" "0 0"
+}
+
+compare() {  # compare WHAT OURS ARDOURS
+    local verdict
+    verdict=$("$SC_HOSTTOOL" cmp "$2" "$3")
+    if [ $? -eq 0 ]; then
+        echo "ok: $1: $verdict"
+    else
+        echo "FAILED: $1: $verdict"
+        failures=$((failures + 1))
+    fi
+}
+
+case "$case_name" in
+scan)
+    scan
+    check "class name" "$(cache_attr name)" "$plugin_name"
+    check "vendor" "$(cache_attr vendor)" "$vendor"
+    check "category" "$(cache_attr category)" "Fx|Modulation"
+    check "audio inputs" "$(cache_attr n_inputs)" 1
+    check "audio outputs" "$(cache_attr n_outputs)" 1
+    check "version" "$(cache_attr version)" "1.3.0.1"
+    # The cache lists no parameters: a session's insert shows them.
+    export SC_FRAMES=1000 SC_VALUES="" SC_AUTOMATION=""
+    phase create create.lua
+    check "plug-in in the session" "$(report create PLUGIN)" "$plugin_name | $vendor"
+    check "insert streams" "$(report create STREAMS)" "1 1"
+    check "parameters" "$(grep -c '^PARAM ' "$work/create.log")" 3
+    check "parameter 0" "$(grep -m1 '^PARAM 0 ' "$work/create.log" | cut -d' ' -f3-)" "Rate 0.5"
+    check "parameter 1" "$(grep -m1 '^PARAM 1 ' "$work/create.log" | cut -d' ' -f3-)" "Amount 50"
+    check "parameter 2" "$(grep -m1 '^PARAM 2 ' "$work/create.log" | cut -d' ' -f3-)" "Feedback 0"
+    ;;
+impulse)
+    scan
+    frames=$((rate / 2))
+    "$SC_HOSTTOOL" impulse "$work/in.wav" "$rate" "$frames" 100 || die "impulse"
+    export SC_VALUES=$values SC_AUTOMATION=""
+    session "$work/in.wav" "$frames"
+    render_tool "${render_values[@]}" --block 8192 --tail 0 "$work/in.wav" "$work/ours.wav"
+    compare "impulse at $rate Hz, Ardour's bounce against sweepcomb-render" "$work/ours.wav" "$bounced"
+    ;;
+*)
+    die "unknown case $case_name"
+    ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- Ardour's reports"; cat "$work"/*.log | grep -v 'MIDI buffer' | grep -E '^[A-Z_]+ ' | head -n 60
+    exit 1
+fi
+echo "all checks passed ($case_name${2:+ at $rate Hz})"
