@@ -1,0 +1,184 @@
+// Activation and the audio thread's block: parameter changes at block start
+// and end, one engine run per block with denormals flushed, and the audio
+// side of syncLock, which is tried once per call and never waited for.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+#include "data/parameters.h"
+#include "plugin/plugin.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
+using namespace vst3;
+
+static_assert(std::atomic_ref<std::uint8_t>::is_always_lock_free, "the audio thread must never wait");
+
+namespace {
+
+// ------------------------------------------------- floating-point control
+
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr unsigned int csrFlushBits = 0x8040u;  // FTZ (bit 15) and DAZ (bit 6)
+
+// Sets FTZ and DAZ for this thread; returns the setting to give back.
+unsigned int flushDenormals() {
+    unsigned int before = _mm_getcsr();
+    _mm_setcsr(before | csrFlushBits);
+    return before;
+}
+
+// Gives FTZ and DAZ back their values from before, each on its own; every
+// other bit (the exception flags the block raised included) stays as it is.
+void restoreDenormals(unsigned int before) {
+    _mm_setcsr((_mm_getcsr() & ~csrFlushBits) | (before & csrFlushBits));
+}
+#else
+unsigned int flushDenormals() { return 0; }
+void restoreDenormals(unsigned int) {}
+#endif
+
+// ---------------------------------------------------------- buses
+
+// The first channel across the buses in order, as the one-entry channel
+// tables take it; further buses and channels are ignored. Null when there is
+// none or the host left its pointer out.
+float* firstChannel(const AudioBusBuffers* buses, int32 count) {
+    if (buses == nullptr) return nullptr;
+    for (int32 b = 0; b < count; ++b) {
+        if (buses[b].numChannels < 1) continue;
+        return buses[b].channelBuffers32 == nullptr ? nullptr : buses[b].channelBuffers32[0];
+    }
+    return nullptr;
+}
+
+// Zeros every output channel the host gave a buffer for.
+void writeSilence(const ProcessData* data, int32 n) {
+    if (data->outputs == nullptr || n < 1) return;
+    for (int32 b = 0; b < data->numOutputs; ++b) {
+        const AudioBusBuffers& bus = data->outputs[b];
+        if (bus.channelBuffers32 == nullptr) continue;
+        for (int32 c = 0; c < bus.numChannels; ++c) {
+            float* out = bus.channelBuffers32[c];
+            if (out == nullptr) continue;
+            for (int32 i = 0; i < n; ++i) out[i] = 0.0f;
+        }
+    }
+}
+
+// ------------------------------------------------- parameter changes
+
+void applyToEngine(plugin* p, std::size_t k, float v) {
+    engine_set_parameter(&p->engine, parameterInData[k].index, v);
+}
+
+// Brings parameters, parametersSync and the engine together after a state
+// call; the caller holds syncLock.
+void reconcile(plugin* p) {
+    if (p->synced == 0) {
+        for (std::size_t k = 0; k < parameterCount; ++k) {
+            if (p->stateLoaded != 0) {
+                p->parameters[k] = p->parametersSync[k];
+                applyToEngine(p, k, p->parameters[k]);
+            } else if (p->parameters[k] != p->parametersSync[k]) {
+                p->parametersSync[k] = p->parameters[k];
+                applyToEngine(p, k, p->parameters[k]);
+            }
+        }
+    }
+    p->synced = 1;
+    p->stateLoaded = 0;
+}
+
+// The point of queue q that belongs to this call: the first one at offset 0
+// at block start, the last one at offset 1 or more at block end.
+bool pointFor(IParamValueQueue* q, bool atStart, ParamValue* value) {
+    int32 m = q->vtbl->getPointCount(q);
+    if (m < 1) return false;
+    int32 offset = -1;
+    if (q->vtbl->getPoint(q, atStart ? 0 : m - 1, &offset, value) != kResultOk) return false;
+    return atStart ? offset == 0 : offset >= 1;
+}
+
+void processParams(plugin* p, const ProcessData* data, bool atStart) {
+    std::atomic_ref<std::uint8_t> lock(p->syncLock);
+    const bool held = lock.exchange(1, std::memory_order_seq_cst) == 0;
+    if (held) reconcile(p);
+
+    IParameterChanges* changes = data->inputParameterChanges;
+    int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
+    for (int32 i = 0; i < n; ++i) {
+        IParamValueQueue* q = changes->vtbl->getParameterData(changes, i);
+        if (q == nullptr) continue;
+        ParamValue x = 0.0;
+        if (!pointFor(q, atStart, &x)) continue;
+        int k = parameterRecordOfId(q->vtbl->getParameterId(q));
+        if (k < 0) k = 0;  // an unknown ID acts on Rate
+        const ParameterInData& record = parameterInData[k];
+        double v = parameterAdjustPlain(record, parameterMapToPlain(record, x));
+        // A NaN would poison the delay memory and every later saved state.
+        if (std::isnan(v)) continue;
+        if (static_cast<double>(p->parameters[k]) == v) continue;
+        float f = static_cast<float>(v);
+        p->parameters[k] = f;
+        // Without the lock the change waits in parameters; the next call
+        // that gets the lock pushes it through (reconcile).
+        if (held) {
+            p->parametersSync[k] = f;
+            applyToEngine(p, static_cast<std::size_t>(k), f);
+        }
+    }
+    if (held) lock.exchange(0, std::memory_order_seq_cst);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ activation
+
+tresult pluginSetActive(void* self, TBool state) {
+    plugin* p = pluginOfComponent(self);
+    if (p->mem != nullptr) {
+        std::free(p->mem);
+        p->mem = nullptr;
+    }
+    if (state == 0) return kResultOk;
+    p->busesActive = p->inputActive != 0 && p->outputActive != 0 ? 1 : 0;
+    engine_set_sample_rate(&p->engine, p->sampleRate);
+    std::uint64_t n = engine_mem_req(&p->engine);
+    if (n != 0) {
+        void* block = std::malloc(n);
+        if (block == nullptr) return kOutOfMemory;
+        p->mem = block;
+        engine_mem_set(&p->engine, block);
+    }
+    engine_reset(&p->engine);
+    return kResultOk;
+}
+
+// ---------------------------------------------------------------- block
+
+tresult pluginProcess(void* self, ProcessData* data) {
+    plugin* p = pluginOfProcessor(self);
+    if (data == nullptr) return kInvalidArgument;
+    const unsigned int csr = flushDenormals();
+    processParams(p, data, true);
+
+    const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
+    p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
+    p->outputChannels[0] = firstChannel(data->outputs, data->numOutputs);
+    // The engine runs only with its delay memory (never while inactive or
+    // after a failed activation) and on buffers that exist; a flush of zero
+    // samples touches no buffer and still lets pending Rate changes land.
+    const bool buffers = n == 0 || (p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr);
+    if (p->busesActive == 1 && p->mem != nullptr && buffers) {
+        engine_process(&p->engine, p->inputChannels, p->outputChannels, static_cast<std::uint64_t>(n));
+    } else {
+        writeSilence(data, n);
+    }
+
+    processParams(p, data, false);
+    restoreDenormals(csr);
+    return kResultOk;
+}

@@ -1,0 +1,103 @@
+// The 12-byte component state (Rate, Amount, Feedback as little-endian
+// 32-bit floats) and the state side of syncLock. The state calls never touch
+// the engine: they meet the audio thread in parametersSync, and the audio
+// thread applies loaded values at its next block that gets the lock.
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "data/parameters.h"
+#include "plugin/plugin.h"
+#include "plugin/state_read.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
+using namespace vst3;
+
+namespace {
+
+constexpr int stateSize = 12;
+
+// Lets the audio thread finish its processParams before the next attempt.
+void yieldProcessor() {
+#if defined(_WIN32)
+    SwitchToThread();
+#else
+    sched_yield();
+#endif
+}
+
+// The state side waits; the audio side only ever tries once.
+void syncLockTake(plugin* p) {
+    std::atomic_ref<std::uint8_t> lock(p->syncLock);
+    while (lock.exchange(1, std::memory_order_seq_cst) != 0) yieldProcessor();
+}
+
+void syncLockRelease(plugin* p) {
+    std::atomic_ref<std::uint8_t>(p->syncLock).exchange(0, std::memory_order_seq_cst);
+}
+
+void putFloat(unsigned char* at, float v) {
+    std::uint32_t u = std::bit_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(u >> (8 * i));
+}
+
+float getFloat(const unsigned char* at) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    return std::bit_cast<float>(u);
+}
+
+}  // namespace
+
+tresult pluginGetState(void* self, IBStream* s) {
+    plugin* p = pluginOfComponent(self);
+    if (s == nullptr) return kResultFalse;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(stateSize));
+    if (bytes == nullptr) return kResultFalse;
+    syncLockTake(p);
+    for (std::size_t k = 0; k < parameterCount; ++k) putFloat(bytes + 4 * k, p->parametersSync[k]);
+    p->synced = 0;
+    syncLockRelease(p);
+    // One write, not continued when short: a host's stream that takes fewer
+    // bytes has failed the save.
+    int32 written = 0;
+    s->vtbl->write(s, bytes, stateSize, &written);
+    std::free(bytes);
+    return written == stateSize ? kResultOk : kResultFalse;
+}
+
+tresult pluginSetState(void* self, IBStream* s) {
+    plugin* p = pluginOfComponent(self);
+    if (s == nullptr) return kResultFalse;
+    void* buffer = nullptr;
+    std::int64_t length = 0;
+    if (stateRead(s, &buffer, &length) != 0) return kResultFalse;
+    if (length != stateSize) {
+        std::free(buffer);
+        return kResultFalse;
+    }
+    float values[parameterCount];
+    bool valid = true;
+    for (std::size_t k = 0; k < parameterCount; ++k) {
+        values[k] = getFloat(static_cast<const unsigned char*>(buffer) + 4 * k);
+        valid = valid && !std::isnan(values[k]);
+    }
+    std::free(buffer);
+    if (!valid) return kResultFalse;
+    float limited[parameterCount];
+    for (std::size_t k = 0; k < parameterCount; ++k) {
+        limited[k] = static_cast<float>(parameterAdjustPlain(parameterInData[k], static_cast<double>(values[k])));
+    }
+    syncLockTake(p);
+    p->synced = 0;
+    for (std::size_t k = 0; k < parameterCount; ++k) p->parametersSync[k] = limited[k];
+    p->stateLoaded = 1;
+    syncLockRelease(p);
+    return kResultOk;
+}
