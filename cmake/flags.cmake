@@ -24,6 +24,12 @@ endfunction()
 # Sanitizer builds (chosen by the presets).
 set(SWEEPCOMB_SANITIZE "" CACHE STRING "address,undefined | thread | empty")
 if(SWEEPCOMB_SANITIZE)
-  add_compile_options(-fsanitize=${SWEEPCOMB_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${SWEEPCOMB_SANITIZE})
+  set(sweepcomb_sanitize ${SWEEPCOMB_SANITIZE})
+  # GCC leaves float-to-integer overflow out of "undefined"; no conversion in
+  # the module may overflow, so check it as clang does.
+  if(SWEEPCOMB_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    string(APPEND sweepcomb_sanitize ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${sweepcomb_sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${sweepcomb_sanitize})
 endif()
