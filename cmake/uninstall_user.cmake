@@ -1,0 +1,25 @@
+# The `uninstall` target: removes what install_user.cmake put in place, and
+# the preset folders it made if nothing else is left in them.
+include("${SWEEPCOMB_INSTALL_CONFIG}")
+
+if(EXISTS "${SWEEPCOMB_USER_BUNDLE}")
+  file(REMOVE_RECURSE "${SWEEPCOMB_USER_BUNDLE}")
+  message(STATUS "Removed ${SWEEPCOMB_USER_BUNDLE}")
+endif()
+foreach(name IN LISTS SWEEPCOMB_PRESET_NAMES)
+  set(file "${SWEEPCOMB_USER_PRESET_DIR}/${name}.vstpreset")
+  if(EXISTS "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed ${file}")
+  endif()
+endforeach()
+# The plug-in's folder, then the vendor's, only when empty: user presets stay.
+get_filename_component(vendor_dir "${SWEEPCOMB_USER_PRESET_DIR}" DIRECTORY)
+foreach(dir "${SWEEPCOMB_USER_PRESET_DIR}" "${vendor_dir}")
+  if(IS_DIRECTORY "${dir}")
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+    if(NOT left)
+      file(REMOVE_RECURSE "${dir}")
+    endif()
+  endif()
+endforeach()

@@ -1,0 +1,26 @@
+# The per-user VST 3 folder and this plug-in's per-user preset folder, from
+# the environment of the install or uninstall step.
+set(sweepcomb_vendor "Vormaxel")
+set(sweepcomb_plugin "Dravenholt flanger example")
+
+if(SWEEPCOMB_PLATFORM STREQUAL "windows")
+  if("$ENV{LOCALAPPDATA}" STREQUAL "" OR "$ENV{USERPROFILE}" STREQUAL "")
+    message(FATAL_ERROR "LOCALAPPDATA and USERPROFILE must be set to find the user's folders")
+  endif()
+  file(TO_CMAKE_PATH "$ENV{LOCALAPPDATA}/Programs/Common/VST3" SWEEPCOMB_USER_VST3_DIR)
+  file(TO_CMAKE_PATH "$ENV{USERPROFILE}/Documents/VST3 Presets/${sweepcomb_vendor}/${sweepcomb_plugin}"
+       SWEEPCOMB_USER_PRESET_DIR)
+else()
+  if("$ENV{HOME}" STREQUAL "")
+    message(FATAL_ERROR "HOME must be set to find the user's folders")
+  endif()
+  if(SWEEPCOMB_PLATFORM STREQUAL "macos")
+    set(SWEEPCOMB_USER_VST3_DIR "$ENV{HOME}/Library/Audio/Plug-Ins/VST3")
+    set(SWEEPCOMB_USER_PRESET_DIR "$ENV{HOME}/Library/Audio/Presets/${sweepcomb_vendor}/${sweepcomb_plugin}")
+  else()
+    set(SWEEPCOMB_USER_VST3_DIR "$ENV{HOME}/.vst3")
+    set(SWEEPCOMB_USER_PRESET_DIR "$ENV{HOME}/.vst3/presets/${sweepcomb_vendor}/${sweepcomb_plugin}")
+  endif()
+endif()
+get_filename_component(sweepcomb_bundle_name "${SWEEPCOMB_BUNDLE}" NAME)
+set(SWEEPCOMB_USER_BUNDLE "${SWEEPCOMB_USER_VST3_DIR}/${sweepcomb_bundle_name}")

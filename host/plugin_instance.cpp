@@ -1,0 +1,261 @@
+#include "host/plugin_instance.h"
+
+#include <cstring>
+
+#include "host/memory_stream.h"
+
+using namespace vst3;
+
+namespace host {
+
+namespace {
+
+// The host context handed to initialize: an FUnknown that answers only for
+// itself. The module keeps it as a mark and never calls it.
+struct HostContext {
+    const FUnknownVtbl* vtbl;
+};
+tresult contextQuery(void* self, const char* iid, void** obj) {
+    if (sameUid(iid, Steinberg_FUnknown_iid)) {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+uint32 contextRef(void*) { return 1; }
+const FUnknownVtbl contextVtbl = {.queryInterface = contextQuery, .addRef = contextRef, .release = contextRef};
+HostContext hostContext{&contextVtbl};
+FUnknown* context() { return reinterpret_cast<FUnknown*>(&hostContext); }
+
+template <typename Face>
+Face* query(void* object, const Uid& iid) {
+    void* out = nullptr;
+    auto* unknown = static_cast<FUnknown*>(object);
+    if (unknown->vtbl->queryInterface(object, iid.bytes, &out) != kResultOk) return nullptr;
+    return static_cast<Face*>(out);
+}
+
+template <typename Face>
+void release(Face*& f) {
+    if (f != nullptr) f->vtbl->release(f);
+    f = nullptr;
+}
+
+std::string fixedText(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
+
+}  // namespace
+
+std::string utf8(const char16* text, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n && text[i] != 0; ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool findAudioEffectClass(IPluginFactory3* factory, char cid[16], std::string& name, std::string& error) {
+    int32 n = factory->vtbl->countClasses(factory);
+    for (int32 i = 0; i < n && i < 4096; ++i) {
+        PClassInfo info{};
+        if (factory->vtbl->getClassInfo(factory, i, &info) != kResultOk) continue;
+        if (fixedText(info.category, sizeof info.category) == "Audio Module Class") {
+            std::memcpy(cid, info.cid, 16);
+            name = fixedText(info.name, sizeof info.name);
+            return true;
+        }
+    }
+    error = "the module's factory has no audio effect class (category \"Audio Module Class\") among its " +
+            std::to_string(n < 0 ? 0 : n) + " classes";
+    return false;
+}
+
+// ---------------------------------------------------------------- processor
+
+std::unique_ptr<Processor> Processor::create(IPluginFactory3* factory, const char cid[16], std::string& error) {
+    std::unique_ptr<Processor> p(new Processor());
+    void* obj = nullptr;
+    if (factory->vtbl->createInstance(factory, cid, Steinberg_Vst_IComponent_iid.bytes, &obj) != kResultOk ||
+        obj == nullptr) {
+        error = "the factory did not create the audio effect's processor";
+        return nullptr;
+    }
+    p->component = static_cast<IComponent*>(obj);
+    if (p->component->vtbl->initialize(p->component, context()) != kResultOk) {
+        error = "the processor refused initialize";
+        return nullptr;
+    }
+    p->initialized = true;
+    p->audio = query<IAudioProcessor>(p->component, Steinberg_Vst_IAudioProcessor_iid);
+    if (p->audio == nullptr) {
+        error = "the processor has no IAudioProcessor face";
+        return nullptr;
+    }
+    return p;
+}
+
+Processor::~Processor() {
+    if (component != nullptr) {
+        if (active) component->vtbl->setActive(component, 0);
+        if (initialized) component->vtbl->terminate(component);
+    }
+    release(audio);
+    release(component);
+}
+
+bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) {
+    SpeakerArrangement in = kMono, out = kMono;
+    if (audio->vtbl->setBusArrangements(audio, &in, 1, &out, 1) != kResultTrue) {
+        error = "the processor refused one mono input and one mono output";
+        return false;
+    }
+    if (audio->vtbl->canProcessSampleSize(audio, kSample32) != kResultTrue) {
+        error = "the processor cannot process 32-bit samples";
+        return false;
+    }
+    component->vtbl->activateBus(component, kAudio, kInput, 0, 1);
+    component->vtbl->activateBus(component, kAudio, kOutput, 0, 1);
+    ProcessSetup setup{kOffline, kSample32, maxBlock, sampleRate};
+    if (audio->vtbl->setupProcessing(audio, &setup) != kResultOk) {
+        error = "the processor refused processing at " + std::to_string(sampleRate) + " Hz";
+        return false;
+    }
+    if (component->vtbl->setActive(component, 1) != kResultOk) {
+        error = "the processor could not be activated at " + std::to_string(sampleRate) + " Hz";
+        return false;
+    }
+    active = true;
+    audio->vtbl->setProcessing(audio, 1);  // optional for this module; hosts call it
+    return true;
+}
+
+bool Processor::getState(std::vector<std::uint8_t>& bytes) {
+    MemoryStream s;
+    if (component->vtbl->getState(component, s.stream()) != kResultOk) return false;
+    bytes = std::move(s.data);
+    return true;
+}
+
+bool Processor::setState(const std::vector<std::uint8_t>& bytes) {
+    MemoryStream s(bytes);
+    return component->vtbl->setState(component, s.stream()) == kResultOk;
+}
+
+bool Processor::controllerClassId(char cid[16]) {
+    return component->vtbl->getControllerClassId(component, cid) == kResultOk;
+}
+
+// --------------------------------------------------------------- controller
+
+std::unique_ptr<Controller> Controller::create(IPluginFactory3* factory, const char cid[16], std::string& error) {
+    std::unique_ptr<Controller> c(new Controller());
+    void* obj = nullptr;
+    if (factory->vtbl->createInstance(factory, cid, Steinberg_Vst_IEditController_iid.bytes, &obj) != kResultOk ||
+        obj == nullptr) {
+        error = "the factory did not create the edit controller the processor names";
+        return nullptr;
+    }
+    c->edit = static_cast<IEditController*>(obj);
+    if (c->edit->vtbl->initialize(c->edit, context()) != kResultOk) {
+        error = "the edit controller refused initialize";
+        return nullptr;
+    }
+    c->initialized = true;
+    return c;
+}
+
+Controller::~Controller() {
+    if (edit != nullptr && initialized) edit->vtbl->terminate(edit);
+    release(edit);
+}
+
+int32 Controller::parameterCount() { return edit->vtbl->getParameterCount(edit); }
+
+bool Controller::parameterInfo(int32 index, ParameterInfo& info) {
+    return edit->vtbl->getParameterInfo(edit, index, &info) == kResultOk;
+}
+
+double Controller::plainToNormalized(ParamID id, double plain) {
+    return edit->vtbl->plainParamToNormalized(edit, id, plain);
+}
+
+double Controller::normalizedToPlain(ParamID id, double normalized) {
+    return edit->vtbl->normalizedParamToPlain(edit, id, normalized);
+}
+
+std::string Controller::text(ParamID id, double normalized) {
+    String128 s{};
+    if (edit->vtbl->getParamStringByValue(edit, id, normalized, s) != kResultOk) return "";
+    s[127] = 0;
+    return utf8(s, 128);
+}
+
+double Controller::normalized(ParamID id) { return edit->vtbl->getParamNormalized(edit, id); }
+
+bool Controller::setNormalized(ParamID id, double normalized) {
+    return edit->vtbl->setParamNormalized(edit, id, normalized) == kResultOk;
+}
+
+bool Controller::setComponentState(const std::vector<std::uint8_t>& bytes) {
+    MemoryStream s(bytes);
+    return edit->vtbl->setComponentState(edit, s.stream()) == kResultOk;
+}
+
+bool Controller::getState(std::vector<std::uint8_t>& bytes) {
+    MemoryStream s;
+    if (edit->vtbl->getState(edit, s.stream()) != kResultOk) return false;
+    bytes = std::move(s.data);
+    return true;
+}
+
+bool Controller::setState(const std::vector<std::uint8_t>& bytes) {
+    MemoryStream s(bytes);
+    tresult r = edit->vtbl->setState(edit, s.stream());
+    return r == kResultOk || r == kNotImplemented;
+}
+
+}  // namespace host
+
+// TEMPORARY until the host's parameter-change doubles land.
+namespace host {
+struct Processor::Blocks {};
+void Processor::process(const float* in, float* out, int32 n, const std::vector<ParamChange>&) {
+    float* inCh[1] = {const_cast<float*>(in)};
+    float* outCh[1] = {out};
+    AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = 1;
+    inBus.channelBuffers32 = inCh;
+    outBus.numChannels = 1;
+    outBus.channelBuffers32 = outCh;
+    ProcessData d{};
+    d.processMode = kOffline;
+    d.symbolicSampleSize = kSample32;
+    d.numSamples = n;
+    d.numInputs = 1;
+    d.numOutputs = 1;
+    d.inputs = &inBus;
+    d.outputs = &outBus;
+    audio->vtbl->process(audio, &d);
+}
+}  // namespace host
