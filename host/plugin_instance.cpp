@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "host/memory_stream.h"
+#include "host/param_changes.h"
+#include "host/process_data.h"
 
 using namespace vst3;
 
@@ -146,8 +148,29 @@ bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) 
         return false;
     }
     active = true;
+    blocks = std::make_unique<Blocks>(maxBlock);
     audio->vtbl->setProcessing(audio, 1);  // optional for this module; hosts call it
     return true;
+}
+
+// The host's side of a block: one mono bus each way and the changes list.
+struct Processor::Blocks {
+    explicit Blocks(int32 size) : buffers({1}, {1}, size), capacity(size) {}
+    ProcessBuffers buffers;
+    ParameterChanges changes;
+    int32 capacity;
+};
+
+void Processor::process(const float* in, float* out, int32 n, const std::vector<ParamChange>& changes) {
+    if (!active || n < 0 || n > blocks->capacity) return;
+    Blocks& b = *blocks;
+    b.changes.clear();
+    for (const ParamChange& c : changes) b.changes.add(c.id).add(0, c.normalized);
+    if (n > 0) std::memcpy(b.buffers.in(0, 0), in, sizeof(float) * static_cast<std::size_t>(n));
+    ProcessData& data = b.buffers.block(n, changes.empty() ? nullptr : b.changes.changes());
+    data.processMode = kOffline;
+    audio->vtbl->process(audio, &data);
+    if (n > 0) std::memcpy(out, b.buffers.out(0, 0), sizeof(float) * static_cast<std::size_t>(n));
 }
 
 bool Processor::getState(std::vector<std::uint8_t>& bytes) {
@@ -237,25 +260,3 @@ bool Controller::setState(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace host
 
-// TEMPORARY until the host's parameter-change doubles land.
-namespace host {
-struct Processor::Blocks {};
-void Processor::process(const float* in, float* out, int32 n, const std::vector<ParamChange>&) {
-    float* inCh[1] = {const_cast<float*>(in)};
-    float* outCh[1] = {out};
-    AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = 1;
-    inBus.channelBuffers32 = inCh;
-    outBus.numChannels = 1;
-    outBus.channelBuffers32 = outCh;
-    ProcessData d{};
-    d.processMode = kOffline;
-    d.symbolicSampleSize = kSample32;
-    d.numSamples = n;
-    d.numInputs = 1;
-    d.numOutputs = 1;
-    d.inputs = &inBus;
-    d.outputs = &outBus;
-    audio->vtbl->process(audio, &d);
-}
-}  // namespace host

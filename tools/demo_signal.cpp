@@ -54,11 +54,11 @@ private:
     double sample(double t) {
         double chord = 0;
         for (Saw& s : saws) chord += s.tick();
-        double v = 0.15 * chord * envelope(t, 0.0, 3.0);
+        double v = 0.08 * chord * envelope(t, 0.0, 3.0);
         // Four bursts of 0.6 s with 0.15 s of silence after each.
         double burst = 0;
         for (int b = 0; b < 4; ++b) burst += envelope(t, 3.0 + 0.75 * b, 3.6 + 0.75 * b);
-        if (burst > 0) v += 0.4 * burst * noise();
+        if (burst > 0) v += 0.25 * burst * noise();
         return v;
     }
     // xorshift64*, fixed seed: the demo is the same on every run.

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The README's first command, run from this checkout as a new user would,
+# with a temporary HOME so that nothing touches the real one; then the
+# uninstall. Ends with "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+"$root/scripts/install-deps" base render || { echo "0 passed, 1 failed"; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+home="$tmp/home"
+mkdir -p "$home"
+passed=0; failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok: $what"
+  else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+
+HOME="$home" bash scripts/demo >"$tmp/demo.log" 2>&1
+rc=$?
+cat "$tmp/demo.log"
+check "scripts/demo exits with 0" test "$rc" -eq 0
+
+presets="$home/.vst3/presets/Vormaxel/Dravenholt flanger example"
+demo="$home/sweepcomb-demo"
+check "the bundle is in ~/.vst3" test -f "$home/.vst3/sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so"
+check "the bundle has its Resources folder" test -d "$home/.vst3/sweepcomb.vst3/Contents/Resources"
+count=$(find "$presets" -name '*.vstpreset' 2>/dev/null | wc -l)
+check "six factory presets installed" test "$count" -ge 6
+check "each preset starts with the VST3 mark" \
+  bash -c 'for f in "$1"/*.vstpreset; do [ "$(head -c 4 "$f")" = VST3 ] || exit 1; done' _ "$presets"
+check "the dry demo is rendered" test -s "$demo/demo-dry.wav"
+check "the flanged demo is rendered" test -s "$demo/demo-flanged.wav"
+check "the two renders differ" bash -c '! cmp -s "$1" "$2"' _ "$demo/demo-dry.wav" "$demo/demo-flanged.wav"
+if command -v sox >/dev/null 2>&1; then
+  for name in dry flanged; do
+    check "the $name spectrogram is a PNG" \
+      bash -c '[ "$(head -c 8 "$1" | od -An -tx1 | tr -d " \n")" = 89504e470d0a1a0a ]' _ "$demo/demo-$name.png"
+  done
+fi
+check "the demo says where things went" grep -q "Rendered:   $demo/demo-dry.wav" "$tmp/demo.log"
+check "the install went to the temporary HOME" grep -q "Installed the plug-in: $home/.vst3/sweepcomb.vst3" "$tmp/demo.log"
+
+HOME="$home" cmake --build build/release --target uninstall >"$tmp/uninstall.log" 2>&1
+check "uninstall exits with 0" test $? -eq 0
+check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
+check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
