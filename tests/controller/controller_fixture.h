@@ -39,6 +39,7 @@ inline std::string narrow(const char16_t* text, std::size_t max = 128) {
 struct CountingHandler {
     vst3::IComponentHandler face{&table};
     int refs = 0;
+    int addRefs = 0, releases = 0;  // calls, so that a release and re-add shows
     int edits = 0;
 
     static CountingHandler* of(void* self) { return reinterpret_cast<CountingHandler*>(self); }
@@ -46,8 +47,14 @@ struct CountingHandler {
         *obj = nullptr;
         return vst3::kNoInterface;
     }
-    static vst3::uint32 addRef(void* self) { return static_cast<vst3::uint32>(++of(self)->refs); }
-    static vst3::uint32 release(void* self) { return static_cast<vst3::uint32>(--of(self)->refs); }
+    static vst3::uint32 addRef(void* self) {
+        ++of(self)->addRefs;
+        return static_cast<vst3::uint32>(++of(self)->refs);
+    }
+    static vst3::uint32 release(void* self) {
+        ++of(self)->releases;
+        return static_cast<vst3::uint32>(--of(self)->refs);
+    }
     static vst3::tresult edit(void* self, vst3::ParamID) {
         ++of(self)->edits;
         return vst3::kResultOk;

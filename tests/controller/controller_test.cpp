@@ -136,6 +136,9 @@ TEST_F(ControllerTest, ComponentHandlerHoldsOneReference) {
     EXPECT_EQ(h.refs, 1);
     EXPECT_EQ(ec->setComponentHandler(c, &h.face), kResultOk);
     EXPECT_EQ(h.refs, 1) << "the same handler twice adds one reference";
+    // Giving it back first would free a handler held by the controller alone.
+    EXPECT_EQ(h.addRefs, 1);
+    EXPECT_EQ(h.releases, 0);
 
     EXPECT_EQ(ec->setComponentHandler(c, &g.face), kResultOk);
     EXPECT_EQ(h.refs, 0) << "a new handler gives the old one back";
@@ -153,6 +156,7 @@ TEST_F(ControllerTest, ComponentHandlerHoldsOneReference) {
     EXPECT_EQ(g.refs, 0) << "null releases it once";
     EXPECT_EQ(ec->setComponentHandler(c, nullptr), kResultOk);
     EXPECT_EQ(g.refs, 0);
+    EXPECT_EQ(g.releases, 1) << "null twice releases once";
     EXPECT_EQ(h.refs, 0);
 }
 

@@ -60,6 +60,33 @@ TEST(ValueTextFuzz, TypedTextOfRandomUnits) {
     }
 }
 
+TEST(ValueTextFuzz, TypedNumbersEndedByAStrangerWithoutTerminator) {
+    // The block ends with the unit that ends the number (a '-' at the start
+    // would be the sign): under ASan any read past it leaves the block.
+    const std::uint64_t seed = seedFromEnvironment();
+    SCOPED_TRACE(testing::Message() << "SWEEPCOMB_SEED=" << seed);
+    std::mt19937_64 rng(seed);
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<char16_t> text;
+        if (rng() & 1) text.push_back(u'-');
+        for (std::size_t k = rng() % 30; k > 0; --k) text.push_back(static_cast<char16_t>(u'0' + rng() % 10));
+        if (rng() & 1) {
+            text.push_back(u'.');
+            for (std::size_t k = 1 + rng() % 30; k > 0; --k) text.push_back(static_cast<char16_t>(u'0' + rng() % 10));
+        }
+        char16_t stopper;
+        do {
+            stopper = randomUnit(rng);
+        } while ((stopper >= u'0' && stopper <= u'9') || stopper == u'.' || (text.empty() && stopper == u'-'));
+        text.push_back(stopper);
+        std::unique_ptr<char16_t[]> block(new char16_t[text.size()]);
+        std::copy(text.begin(), text.end(), block.get());
+        double out = std::numeric_limits<double>::signaling_NaN();
+        TCharToD(block.get(), &out);
+        ASSERT_FALSE(std::isnan(out)) << narrow(text.data(), text.size());
+    }
+}
+
 TEST(ValueTextFuzz, TextOfRandomDoubles) {
     const std::uint64_t seed = seedFromEnvironment();
     SCOPED_TRACE(testing::Message() << "SWEEPCOMB_SEED=" << seed);
