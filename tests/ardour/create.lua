@@ -25,7 +25,10 @@ ar:set_scale_amplitude(1)
 track:playlist():add_region(region, Temporal.timepos_t(0), 1, false, 0, 0, false)
 say("INPUT " .. ar:source(0):to_filesource():path())
 
-local proc = ARDOUR.LuaAPI.new_plugin(Session, need("SC_PLUGIN"), ARDOUR.PluginType[need("SC_PLUGIN_TYPE")], "")
+-- In audio time: by default a plug-in's automation is kept in beats, whose
+-- ticks put a step a few samples away from the sample it was written for.
+local proc = ARDOUR.LuaAPI.new_plugin_with_time_domain(Session, need("SC_PLUGIN"),
+  ARDOUR.PluginType[need("SC_PLUGIN_TYPE")], Temporal.TimeDomain.AudioTime, "")
 if proc:isnil() then fail("plug-in not found: " .. need("SC_PLUGIN")) end
 if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then fail("add_processor_by_index") end
 local insert = proc:to_insert()
@@ -36,18 +39,41 @@ for i, v in pairs(parse_values(os.getenv("SC_VALUES"))) do
   if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, i, v) then fail("set parameter " .. i) end
 end
 
--- SC_AUTOMATION: "INDEX@SAMPLE=VALUE;..." in steps (discrete), so that the
--- value changes exactly at the sample given.
+-- SC_AUTOMATION: "INDEX@SAMPLE=VALUE;..." in steps (discrete), so that each
+-- value holds from exactly the sample given; every automated parameter
+-- also gets a point at sample 0 holding its value before the first step.
+-- Ardour keeps a parameter as a single-precision normalized value, so each
+-- value is first put through Ardour and read back: the automation then
+-- holds values that Ardour delivers unchanged, and the report says which.
+local function through_ardour(i, v)
+  if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, i, v) then fail("set parameter " .. i .. " to " .. v) end
+  return ARDOUR.LuaAPI.get_plugin_insert_param(insert, i)
+end
+local automated = {}
 for i, at, v in string.gmatch(os.getenv("SC_AUTOMATION") or "", "(%d+)@(%d+)=([^;]+)") do
   i = tonumber(i)
-  local ac = insert:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, i), false)
-  if ac:isnil() then fail("no automation control " .. i) end
-  local al = ac:alist()
+  if automated[i] == nil then
+    local ac = insert:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, i), false)
+    if ac:isnil() then fail("no automation control " .. i) end
+    local before = ARDOUR.LuaAPI.get_plugin_insert_param(insert, i)
+    automated[i] = { ac = ac, before = before, points = { { 0, through_ardour(i, before) } } }
+  end
+  table.insert(automated[i].points, { tonumber(at), through_ardour(i, tonumber(v)) })
+end
+for i, a in pairs(automated) do
+  ARDOUR.LuaAPI.set_plugin_insert_param(insert, i, a.before)
+  local al = a.ac:alist()
   al:set_interpolation(Evoral.InterpolationStyle.Discrete)
-  al:add(Temporal.timepos_t(tonumber(at)), tonumber(v), false, false)
-  ac:set_automation_state(ARDOUR.AutoState.Play)
+  for _, p in ipairs(a.points) do
+    al:add(Temporal.timepos_t(p[1]), p[2], false, false)
+    say(string.format("AUTO %d %d %.9g", i, p[1], p[2]))
+  end
+  a.ac:set_automation_state(ARDOUR.AutoState.Play)
 end
 
+-- Values set from Lua reach the processor in the next process call, and
+-- the session saves the processor's state: let a few cycles run first.
+if not ARDOUR.LuaAPI.wait_for_process_callback(4, 5000) then fail("the engine does not run") end
 report_params(insert)
 Session:save_state("", false, false, false, false, false)
 say("SAVED")

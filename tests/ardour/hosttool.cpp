@@ -10,16 +10,27 @@
 //                                later; exit 0 when identical
 //   peak FILE                    largest absolute sample
 //   info FILE                    rate, channels, frames, format
-//   state-from-preset FILE       the three floats of a .vstpreset's Comp chunk
-//   state-from-base64 TEXT       the same for a base64 .vstpreset image
+//   state-from-preset FILE [OUT] the three floats of a .vstpreset's Comp chunk,
+//                                and its bytes written to OUT
+//   state-from-base64 TEXT [OUT] the same for a base64 .vstpreset image
+//   settled BUNDLE STATE IN OUT BLOCK
+//                                renders IN as a host that restores STATE,
+//                                runs the plug-in idle, then activates it
+//                                again before the audio starts (what Ardour
+//                                does before a bounce): the parameters start
+//                                settled instead of gliding from the defaults
 #include <sndfile.h>
+
+#include "host/plugin_instance.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,7 +73,7 @@ std::uint32_t bits(float v) {
 }
 
 // Little-endian floats of the Comp chunk of a .vstpreset image.
-int printPresetState(const std::string& image) {
+int printPresetState(const std::string& image, const std::string& out) {
     if (image.size() < 48 || image.compare(0, 4, "VST3") != 0) return fail("not a .vstpreset image");
     auto u64 = [&](std::size_t at) {
         std::uint64_t v = 0;
@@ -86,6 +97,11 @@ int printPresetState(const std::string& image) {
         std::printf("chunk %s %llu\n", id.c_str(), (unsigned long long)size);
         if (id == "Comp") {
             if (off + size > image.size()) return fail("Comp chunk past the end");
+            if (!out.empty()) {
+                std::ofstream o(out, std::ios::binary);
+                o.write(image.data() + off, std::streamsize(size));
+                if (!o) return fail("cannot write " + out);
+            }
             for (std::uint64_t at = off; at + 4 <= off + size; at += 4) {
                 std::uint32_t b = u32(at);
                 float v;
@@ -153,6 +169,34 @@ int compare(const std::string& a, const std::string& b, long shift) {
     return 1;
 }
 
+int settled(const std::string& bundle, const std::string& statePath, const std::string& in, const std::string& out,
+            int block) {
+    std::vector<float> x;
+    SF_INFO info;
+    if (!readMono(in, x, info)) return fail("cannot read " + in);
+    std::ifstream sf(statePath, std::ios::binary);
+    std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(sf)), std::istreambuf_iterator<char>());
+    std::string error, name;
+    auto module = host::Module::load(bundle, error);
+    if (!module) return fail(error);
+    char cid[16];
+    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return fail(error);
+    auto proc = host::Processor::create(module->factory(), cid, error);
+    if (!proc) return fail(error);
+    if (!proc->setState(state)) return fail("state refused");
+    if (!proc->activate(info.samplerate, block, error)) return fail(error);
+    std::vector<float> silence(std::size_t(block), 0.0f);
+    std::vector<float> scratch(std::size_t(block), 0.0f);
+    proc->process(silence.data(), scratch.data(), block, {});
+    if (!proc->activate(info.samplerate, block, error)) return fail(error);
+    std::vector<float> y(x.size());
+    for (std::size_t at = 0; at < x.size(); at += std::size_t(block)) {
+        int n = int(std::min<std::size_t>(std::size_t(block), x.size() - at));
+        proc->process(x.data() + at, y.data() + at, n, {});
+    }
+    return writeMono(out, info.samplerate, y) ? 0 : fail("cannot write " + out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,13 +255,15 @@ int main(int argc, char** argv) {
                     (long long)info.frames, unsigned(info.format));
         return 0;
     }
-    if (cmd == "state-from-preset" && a.size() == 2) {
+    const std::string out = a.size() == 3 ? a[2] : "";
+    if (cmd == "state-from-preset" && (a.size() == 2 || a.size() == 3)) {
         std::ifstream in(a[1], std::ios::binary);
         if (!in) return fail("cannot read " + a[1]);
         std::stringstream ss;
         ss << in.rdbuf();
-        return printPresetState(ss.str());
+        return printPresetState(ss.str(), out);
     }
-    if (cmd == "state-from-base64" && a.size() == 2) return printPresetState(base64Decode(a[1]));
+    if (cmd == "state-from-base64" && (a.size() == 2 || a.size() == 3)) return printPresetState(base64Decode(a[1]), out);
+    if (cmd == "settled" && a.size() == 6) return settled(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()));
     return fail("unknown command or wrong arguments: " + cmd);
 }
