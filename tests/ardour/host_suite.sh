@@ -195,6 +195,82 @@ automation)
     render_tool "${args[@]}" --block 8192 --tail 0 "$work/in.wav" -o "$work/ours.wav"
     compare "noise with automation at $rate Hz, Ardour's bounce against sweepcomb-render" "$work/ours.wav" "$bounced"
     ;;
+reload)
+    # Saved in one process, reopened in others.
+    scan
+    export SC_FRAMES=1000 SC_VALUES="0=0.37,1=12.5,2=80" SC_AUTOMATION=""
+    phase create create.lua
+    session_state "$work/saved.state"
+    render_tool --rate "$(param create 0)" --amount "$(param create 1)" --feedback "$(param create 2)" \
+        --save-state "$work/ours.state"
+    check "state in Ardour's session (hex)" "$(od -An -tx1 "$work/saved.state" | tr -d ' \n')" \
+        "$(od -An -tx1 "$work/ours.state" | tr -d ' \n')"
+    export SC_SAVE_AGAIN=1
+    phase reopen reopen.lua
+    for i in 0 1 2; do check "parameter $i after reopening" "$(param reopen $i)" "$(param create $i)"; done
+    session_state "$work/resaved.state"
+    check "state saved again by the reopened session" "$(od -An -tx1 "$work/resaved.state" | tr -d ' \n')" \
+        "$(od -An -tx1 "$work/saved.state" | tr -d ' \n')"
+    # Ardour also writes each value beside the state ("Port"): set those to
+    # the defaults, and the values still come back, from the state alone.
+    sed -i -E 's|(<Port id="[0-9]+" value=")[^"]*"|\10"|' "$SC_SESSION_DIR/$SC_SESSION_NAME.ardour"
+    grep -q '<Port id="1749086688" value="0"/>' "$SC_SESSION_DIR/$SC_SESSION_NAME.ardour" || die "no Port values to change"
+    unset SC_SAVE_AGAIN
+    phase reopen2 reopen.lua
+    for i in 0 1 2; do check "parameter $i from the state alone" "$(param reopen2 $i)" "$(param create $i)"; done
+    ;;
+preset)
+    # A preset written by sweepcomb-render, in the per-user preset folder.
+    scan
+    presets="$HOME/.vst3/presets/$vendor/$plugin_name"
+    mkdir -p "$presets"
+    render_tool --rate 7.5 --amount 33 --feedback -72 --save-preset "$presets/From render.vstpreset"
+    "$SC_HOSTTOOL" state-from-preset "$presets/From render.vstpreset" >"$work/render-preset.txt" || die "render's preset"
+    export SC_FRAMES=1000 SC_VALUES="" SC_AUTOMATION="" SC_PRESET_LOAD="From render" SC_PRESET_SAVE="From Ardour" \
+        SC_PRESET_VALUES="0=0.05,1=95,2=12.25"
+    phase create create.lua
+    SC_SAVE_AGAIN=1 phase preset reopen.lua
+    # The processor holds the preset's values exactly (its state, saved in
+    # the session); Ardour's own display of them goes through a
+    # single-precision normalized copy and may be an ulp or so away.
+    "$SC_HOSTTOOL" state-from-preset "$presets/From render.vstpreset" "$work/render-preset.state" >/dev/null
+    session_state "$work/after-preset.state"
+    check "processor state after loading render's preset (hex)" \
+        "$(od -An -tx1 "$work/after-preset.state" | tr -d ' \n')" "$(od -An -tx1 "$work/render-preset.state" | tr -d ' \n')"
+    k=0
+    for v in $(awk '/^value/ {print $2}' "$work/render-preset.txt"); do
+        shown=$(grep -m1 "^PRESET_PARAM $k " "$work/preset.log" | cut -d' ' -f3)
+        check "parameter $k Ardour shows after loading render's preset, to 1e-6" \
+            "$(awk -v a="$shown" -v b="$v" 'BEGIN { d = a - b; if (d < 0) d = -d; m = b < 0 ? -b : b; print (d <= 1e-6 * (m > 1 ? m : 1)) ? "near" : a }')" near
+        k=$((k + 1))
+    done
+    check "values in render's preset" "$k" 3
+    # ... and one saved by Ardour after values set in Ardour, read by
+    # sweepcomb-render: the state it takes is the one it makes itself of
+    # the values Ardour reports.
+    check "Ardour's name for its preset" "$(report preset SAVED_PRESET)" "VST3-S:5EC0B1A73F1D4C2E9A6B7D110C4E2F83:From Ardour"
+    saved="$presets/From Ardour.vstpreset"
+    [ -f "$saved" ] || die "Ardour's preset file $saved is missing"
+    "$SC_HOSTTOOL" state-from-preset "$saved" >"$work/ardour-preset.txt" || die "Ardour's preset is unreadable"
+    check "chunks in Ardour's preset" "$(grep '^chunk' "$work/ardour-preset.txt" | tr '\n' ' ')" "chunk Comp 12 "
+    check "class in Ardour's preset" "$(grep '^class' "$work/ardour-preset.txt")" \
+        "class 5EC0B1A73F1D4C2E9A6B7D110C4E2F83"
+    render_tool --load-preset "$saved" --save-state "$work/from-ardour.state"
+    set_values=(--rate "$(grep -m1 '^SET_PARAM 0 ' "$work/preset.log" | cut -d' ' -f3)"
+        --amount "$(grep -m1 '^SET_PARAM 1 ' "$work/preset.log" | cut -d' ' -f3)"
+        --feedback "$(grep -m1 '^SET_PARAM 2 ' "$work/preset.log" | cut -d' ' -f3)")
+    render_tool "${set_values[@]}" --save-state "$work/ours.state"
+    check "state sweepcomb-render takes from Ardour's preset (hex)" \
+        "$(od -An -tx1 "$work/from-ardour.state" | tr -d ' \n')" "$(od -An -tx1 "$work/ours.state" | tr -d ' \n')"
+    # Its file is the one sweepcomb-render writes for the same values.
+    render_tool --load-preset "$saved" --save-preset "$work/again.vstpreset"
+    if cmp -s "$saved" "$work/again.vstpreset"; then
+        echo "ok: Ardour's preset file is byte for byte the one sweepcomb-render writes"
+    else
+        echo "FAILED: the preset files differ: $(cmp "$saved" "$work/again.vstpreset")"
+        failures=$((failures + 1))
+    fi
+    ;;
 *)
     die "unknown case $case_name"
     ;;
