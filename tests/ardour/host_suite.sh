@@ -180,25 +180,27 @@ impulse)
     ;;
 automation)
     # Noise, and steps of all three parameters written into the session as
-    # automation at block boundaries of the bounce (8192 samples).
+    # automation, on and between the bounce's block boundaries.
     scan
     frames=$((8192 * 6))
     "$SC_HOSTTOOL" noise "$work/in.wav" "$rate" "$frames" 12345 || die "noise"
-    export SC_VALUES="" SC_AUTOMATION=${SC_TRY_AUTOMATION:-"0@16384=4;1@16384=90;2@16384=60;0@32768=0.3;1@32768=20;2@32768=-80;2@40960=95"}
+    export SC_VALUES="" SC_AUTOMATION=${SC_TRY_AUTOMATION:-"0@16384=4;1@16384=90;2@16384=60;0@32768=0.3;1@32768=20;2@32768=-80;2@40960=95;0@45000=2"}
     session "$work/in.wav" "$frames"
-    [ -n "${SC_TRY_AUTOMATION:-}" ] || check "automation points" "$(grep -c "^AUTO " "$work/create.log")" 10
-    # The same steps for sweepcomb-render, one bounce block (8192 samples)
-    # earlier: measured, Ardour's bounce hands the plug-in at the start of
-    # each block the automation's value at the end of that block. The
-    # renderer's automation is linear between points and read once per
-    # block: hold the old value to half a sample before the step and the
-    # new one from a quarter sample before it.
+    [ -n "${SC_TRY_AUTOMATION:-}" ] || check "automation points" "$(grep -c "^AUTO " "$work/create.log")" 11
+    # The same steps for sweepcomb-render where Ardour puts them. Measured:
+    # a bounce runs in blocks of 8192 samples and hands the plug-in one value
+    # per block, at its offset 0: the automation's value at the END of the
+    # block. A step on a block boundary is heard one block early, a step
+    # inside a block from that block's start. The renderer's automation is
+    # linear between points and read once per block: hold the old value to
+    # half a sample before the step and the new one from a quarter sample
+    # before it.
     args=()
     for i in 0 1 2; do
         name=$(echo "rate amount feedback" | cut -d' ' -f$((i + 1)))
         grep -q "^AUTO $i " "$work/create.log" || continue
         args+=(--automate "$name=$(grep "^AUTO $i " "$work/create.log" | awk -v r="$rate" '
-            { at = $3 - 8192; if (at < 0) at = 0; n++; t[n] = at; v[n] = $4; if (n > 1 && t[n - 1] == at) { n--; v[n] = $4 } }
+            { at = (int(($3 + 8191) / 8192) - 1) * 8192; if (at < 0) at = 0; n++; t[n] = at; v[n] = $4; if (n > 1 && t[n - 1] == at) { n--; v[n] = $4 } }
             END { printf "0:%s", v[1]; for (k = 2; k <= n; k++) printf ",%.17g:%s,%.17g:%s", (t[k] - 0.5) / r, v[k - 1], (t[k] - 0.25) / r, v[k] }')")
     done
     echo "sweepcomb-render ${args[*]}"
