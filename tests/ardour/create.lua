@@ -77,4 +77,5 @@ if not ARDOUR.LuaAPI.wait_for_process_callback(4, 5000) then fail("the engine do
 report_params(insert)
 Session:save_state("", false, false, false, false, false)
 say("SAVED")
+say("DONE")
 os.exit(0)

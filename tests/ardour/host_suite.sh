@@ -45,20 +45,25 @@ check() {  # check WHAT ACTUAL EXPECTED
 die() { echo "FAILED: $*"; exit 1; }
 
 # phase NAME SCRIPT: runs one Ardour process; its report lines land in $work/NAME.log.
-# Ardour 7.3 headless now and then dies of a signal while it sets a session
-# up when many run at once (seen as SIGSEGV in the create phase under a
-# parallel ctest): such a phase is run once more from where it started, and
-# the retry is said.
+# Ardour 7.3 headless now and then dies of a signal when many run at once
+# (SIGSEGV, seen under a parallel ctest, mostly while exiting). A process
+# that reported DONE had finished its work (saved, bounced) and is taken at
+# its word; one that died before that is run once more from its start. The
+# suite says when either happened.
 phase() {
     local log=$work/$1.log rc try
     for try in 1 2; do
         [ "$2" == create.lua ] && rm -rf "$SC_SESSION_DIR"
         timeout -k 10 "$limit" ardour7-lua "$SC_LUA_DIR/$2" >"$work/$1.stdout" 2>"$log"
         rc=$?
+        if [ "$rc" -gt 128 ] && [ "$rc" -ne 137 ] && grep -q '^DONE' "$log"; then
+            echo "note: Ardour died of signal $((rc - 128)) while exiting phase $1, after finishing it"
+            rc=0
+        fi
         [ "$rc" -gt 128 ] && [ "$rc" -ne 137 ] && [ "$try" -eq 1 ] && ! grep -q "^FAIL" "$log" || break
         echo "note: Ardour died of signal $((rc - 128)) in phase $1 after: $(grep -E '^[A-Z_]+ ' "$log" | tail -n 1); once more"
     done
-    if [ "$rc" -ne 0 ] || grep -q '^FAIL' "$log"; then
+    if [ "$rc" -ne 0 ] || grep -q '^FAIL' "$log" || ! grep -q '^DONE' "$log"; then
         echo "--- $1 ($2) exited $rc"; grep -v 'MIDI buffer' "$log" | tail -n 40
         grep -v 'MIDI buffer' "$work/$1.stdout" | grep -i error | tail -n 5
         [ "$rc" -eq 124 ] && echo "--- $1 ran out of its $limit s"

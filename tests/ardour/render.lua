@@ -20,4 +20,5 @@ local out = track:bounce_range(0, frames, ARDOUR.InterThreadInfo(), track:main_o
 if out:isnil() then fail("bounce") end
 say("OUTPUT " .. out:to_audioregion():source(0):to_filesource():path())
 say("OUTPUT_CHANNELS " .. out:to_audioregion():n_channels())
+say("DONE")
 os.exit(0)

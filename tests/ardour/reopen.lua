@@ -45,4 +45,5 @@ if save ~= "" then
   say("SAVED_PRESET " .. pr.uri)
 end
 
+say("DONE")
 os.exit(0)
