@@ -12,9 +12,19 @@
 #include <emmintrin.h>
 #endif
 
-void engine_init(engine* e) { dh_flanger_setup(&e->flanger); }
+// No memory until engine_mem_set: engine_process then writes silence.
+void engine_init(engine* e) {
+  dh_flanger_setup(&e->flanger);
+  e->flanger.memory.cells = nullptr;
+  e->flanger.memory.write_index = 0;
+}
 
-void engine_set_sample_rate(engine* e, float sample_rate) { dh_flanger_prepare(&e->flanger, sample_rate); }
+// The old block was sized for the old rate; it is let go so that nothing
+// reads it with the new length before a new block arrives.
+void engine_set_sample_rate(engine* e, float sample_rate) {
+  dh_flanger_prepare(&e->flanger, sample_rate);
+  e->flanger.memory.cells = nullptr;
+}
 
 uint64_t engine_mem_req(const engine* e) { return dh_comb_memory_size(&e->flanger.comb); }
 
@@ -81,31 +91,214 @@ inline float sin_unit_phase(float x) {
 
 constexpr uint64_t chunk = 128;
 
-// The sweep targets of the next m samples: the phase chain alone (one add
-// and a rarely taken wrap per sample), then the sines in parallel.
-// Wrap by compare and subtract: p lies in [0, 2), where p - floor(p) is p,
-// or p - 1 exactly.
-inline float sweep_targets(float phase, float step, float centre, float amount, float* t, uint64_t m) {
-  for (uint64_t j = 0; j < m; ++j) {
+// The phases of the next m samples, p' = p + step wrapped into [0, 1), with
+// the wrap by compare and subtract: p + step lies in [0, 2), where
+// p - floor(p) is p itself or p - 1 exactly.
+//
+// Runs of four at a time where that gives the same bits: while p and
+// p + step stay inside one binade [2^e, 2^(e+1)) below 1, every sum is
+// rounded to the same grid u = 2^(e-23) and p itself lies on it, so each
+// step adds the same delta = round(step / u) * u exactly, unless step / u
+// ends in exactly one half, where the rounding follows p's last bit. Then
+// p + k * delta is exact for every k that keeps the sum below 2^(e+1) - u.
+inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
+  float phase = phase_io;
+  uint64_t j = 0;
+  while (j < m) {
+#if defined(__SSE2__)
+    const uint32_t pb = dh_approx_bits(phase);
+    const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
+    if (e >= 30 && e < 127 && m - j >= 4) {
+      const float top = dh_approx_float((e + 1) << 23);
+      const float half_u = dh_approx_float((e - 24) << 23);
+      const float u = half_u + half_u;
+      const float s = phase + step;
+      const float delta = s - phase;  // both on the grid u: exact
+      // Exact rounding error of phase + step (two-sum), to spot the tie.
+      const float err = (phase - (s - delta)) + (step - delta);
+      if (dh_approx_abs(err) != half_u) {
+        const __m128 d = _mm_set1_ps(delta);
+        const __m128 d4 = _mm_add_ps(_mm_add_ps(d, d), _mm_add_ps(d, d));
+        __m128 p4 = _mm_add_ps(_mm_set1_ps(phase), _mm_mul_ps(d, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f)));
+        const __m128 limit = _mm_set1_ps(top - u);
+        while (m - j >= 4 && (_mm_movemask_ps(_mm_cmple_ps(p4, limit)) & 8) != 0) {
+          _mm_storeu_ps(t + j, p4);
+          j += 4;
+          p4 = _mm_add_ps(p4, d4);
+        }
+        if (j > 0) phase = t[j - 1];
+        if (j >= m) break;
+      }
+    }
+#endif
     float p = phase + step;
     if (p >= 1.0f) {
       SWEEPCOMB_KEEP_BRANCH();
       p = p - 1.0f;
     }
     phase = p;
-    t[j] = p;
+    t[j++] = p;
   }
+  phase_io = phase;
+}
+
+// The sweep targets of the next m samples: the phases, then the sines in
+// parallel. Returns whether every target and the current delay give a cell
+// count in (0, trunc_limit) (a NaN fails this too).
+inline bool sweep_targets(float& phase, float step, float centre, float amount, float delay, float fs,
+                          float trunc_limit, float* t, uint64_t m) {
+  sweep_phases(phase, step, t, m);
+  const float dc = delay * fs;
+  bool in_range = dc > 0.0f && dc < trunc_limit;
 #if defined(__SSE2__)
-  for (uint64_t j = m; j % 4 != 0; ++j) t[j] = 0.0f;
+  for (uint64_t j = m; j % 4 != 0; ++j) {
+    __asm__ volatile("");  // no memset call for the padding
+    t[j] = 0.0f;
+  }
   const __m128 c4 = _mm_set1_ps(centre), a4 = _mm_set1_ps(amount);
+  const __m128 fs4 = _mm_set1_ps(fs), zero = _mm_setzero_ps(), limit = _mm_set1_ps(trunc_limit);
+  __m128 ok = _mm_cmpeq_ps(zero, zero);
   for (uint64_t j = 0; j < m; j += 4) {
     const __m128 s = sin_unit_phase4(_mm_loadu_ps(t + j));
-    _mm_storeu_ps(t + j, _mm_add_ps(c4, _mm_mul_ps(s, a4)));
+    const __m128 tv = _mm_add_ps(c4, _mm_mul_ps(s, a4));
+    _mm_storeu_ps(t + j, tv);
+    const __m128 cells = _mm_mul_ps(tv, fs4);
+    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(cells, zero), _mm_cmplt_ps(cells, limit)));
   }
+  in_range = in_range && _mm_movemask_ps(ok) == 0xF;
 #else
-  for (uint64_t j = 0; j < m; ++j) t[j] = centre + (sin_unit_phase(t[j]) * amount);
+  for (uint64_t j = 0; j < m; ++j) {
+    t[j] = centre + (sin_unit_phase(t[j]) * amount);
+    const float cells = t[j] * fs;
+    in_range = in_range && cells > 0.0f && cells < trunc_limit;
+  }
 #endif
-  return phase;
+  return in_range;
+}
+
+// The block's working state, kept in locals while it runs.
+struct fast_state {
+  // Feedforward delay smoothing and its split.
+  float delay;
+  float frac;
+  int64_t whole;
+  float pole, snap_sq, fs, trunc_limit;
+  // Gains.
+  float blend, ff, fb;
+  float blend_t, ff_t, fb_t;
+  float blend_p, ff_p, fb_p;
+  // Ring.
+  float* cells;
+  int64_t len;
+  int64_t k;
+  int64_t fb_int;
+  float fb_frac;
+  const dh_comb* comb;
+};
+
+// One step of the feedforward delay toward its sweep target, and its split
+// into whole cells and a fraction when it moved. The split of a delay below
+// the memory length (and below 2^23) is hardware truncation, which equals
+// floor for such non-negative values; at or beyond it, the cut.
+//
+// `bounded`: the block's targets and the delay all lie where their cell
+// counts are in (0, trunc_limit), finite and non-zero (sweep_targets checks
+// this). The smoothing step then stays between the delay and the target, so
+// the clamp at 0 and the cut never apply; and a step from a delay equal to
+// its (non-zero, finite) target returns that target with the same bits and
+// the same split, so the "has it moved" test can go too.
+template <bool bounded>
+inline void delay_step(fast_state& st, float target) {
+  if (bounded || !(st.delay == target)) {
+    const float s = ((st.delay - target) * st.pole) + target;
+    const float d = s - target;
+    if (d * d <= st.snap_sq) {
+      SWEEPCOMB_KEEP_BRANCH();
+      st.delay = target;
+    } else {
+      st.delay = s;
+    }
+    float cells_d = st.delay * st.fs;
+    if (!bounded) cells_d = cells_d > 0.0f ? cells_d : 0.0f;
+    if (bounded || cells_d < st.trunc_limit) {
+      const int32_t whole = static_cast<int32_t>(cells_d);
+      st.frac = cells_d - static_cast<float>(whole);
+      st.whole = whole;
+    } else {
+      SWEEPCOMB_KEEP_BRANCH();
+      uint64_t w;
+      dh_comb_split(st.comb, cells_d, &w, &st.frac);
+      st.whole = static_cast<int64_t>(w);
+    }
+  }
+}
+
+template <bool gains_move>
+inline void gains_step(fast_state& st) {
+  if (gains_move) {
+    st.blend = ((st.blend - st.blend_t) * st.blend_p) + st.blend_t;
+    st.ff = ((st.ff - st.ff_t) * st.ff_p) + st.ff_t;
+    st.fb = ((st.fb - st.fb_t) * st.fb_p) + st.fb_t;
+  }
+}
+
+// m samples through smoothing and comb. Ring indices are signed here: the
+// memory is far shorter than 2^63 cells.
+template <bool gains_move, bool bounded>
+[[gnu::always_inline]] inline void comb_chunk(fast_state& st, const float* targets, const float* x, float* y,
+                                              int64_t m) {
+  float* const cells = st.cells;
+  const int64_t len = st.len;
+  int64_t j = 0;
+  while (j < m) {
+    // A run of samples in which neither the write index nor the feedback
+    // taps pass the end of the ring, so they simply count up.
+    const int64_t k = st.k;
+    const int64_t nf = k >= st.fb_int ? k - st.fb_int : k - st.fb_int + len;
+    const int64_t mf = nf == 0 ? len - 1 : nf - 1;
+    int64_t run = m - j;
+    run = len - 1 - k < run ? len - 1 - k : run;
+    run = len - nf < run ? len - nf : run;
+    run = len - mf < run ? len - mf : run;
+    if (run == 0) {
+      // The write index wraps at this sample.
+      gains_step<gains_move>(st);
+      delay_step<bounded>(st, targets[j]);
+      const float a = cells[nf];
+      const float r = a + (st.fb_frac * (cells[mf] - a));
+      const float v = (r * st.fb) + x[j];
+      st.k = 0;
+      cells[0] = v;
+      const int64_t nr = st.whole > 0 ? len - st.whole : 0;
+      const int64_t mr = nr == 0 ? len - 1 : nr - 1;
+      const float e = cells[nr];
+      const float q = e + (st.frac * (cells[mr] - e));
+      y[j] = (q * st.ff) + (st.blend * v);
+      ++j;
+      continue;
+    }
+    const float* pa = cells + nf;
+    const float* pb = cells + mf;
+    float* pw = cells + k + 1;
+    const float fb_frac = st.fb_frac;
+    for (int64_t i = 0; i < run; ++i) {
+      gains_step<gains_move>(st);
+      delay_step<bounded>(st, targets[j + i]);
+      const float a = pa[i];
+      const float r = a + (fb_frac * (pb[i] - a));
+      const float v = (r * st.fb) + x[j + i];
+      pw[i] = v;
+      int64_t nr = k + 1 + i - st.whole;
+      nr += nr < 0 ? len : 0;
+      int64_t mr = nr - 1;
+      mr += mr < 0 ? len : 0;
+      const float e = cells[nr];
+      const float q = e + (st.frac * (cells[mr] - e));
+      y[j + i] = (q * st.ff) + (st.blend * v);
+    }
+    st.k = k + run;
+    j += run;
+  }
 }
 
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
@@ -116,83 +309,58 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   dh_comb* c = &f->comb;
   const float step = dh_lfo_step(f->lfo.increment);
   float phase = f->lfo.phase;
-  const float centre = f->centre_delay;
-  const float amount = f->amount;
+  const float len_f = static_cast<float>(c->length);
+  fast_state st{};
+  st.delay = c->ff_delay_current;
+  st.frac = c->ff_frac;
+  st.whole = static_cast<int64_t>(c->ff_int);
+  st.pole = c->delay_smoother.pole;
+  st.snap_sq = c->delay_smoother.snap_thresh_sq;
+  st.fs = c->sample_rate;
+  st.trunc_limit = len_f < 8388608.0f ? len_f : 8388608.0f;
+  st.blend = c->blend.current;
+  st.ff = c->ff.current;
+  st.fb = c->fb.current;
+  st.blend_t = c->blend.target;
+  st.ff_t = c->ff.target;
+  st.fb_t = c->fb.target;
+  st.blend_p = c->blend.smoother.pole;
+  st.ff_p = c->ff.smoother.pole;
+  st.fb_p = c->fb.smoother.pole;
+  st.cells = f->memory.cells;
+  st.len = static_cast<int64_t>(c->length);
+  st.k = static_cast<int64_t>(f->memory.write_index);
+  st.fb_int = static_cast<int64_t>(c->fb_int);
+  st.fb_frac = c->fb_frac;
+  st.comb = c;
+  // The smoothing step stays between delay and target for a pole in
+  // [0, 1 - 2^-20]: its rounding errors are far below the pole's pull.
+  const bool pole_ok = st.pole >= 0.0f && st.pole <= 1.0f - 0x1p-20f;
 
-  const float pole = c->delay_smoother.pole;
-  const float snap_sq = c->delay_smoother.snap_thresh_sq;
-  const float fs = c->sample_rate;
   float target = c->ff_delay;
-  float delay = c->ff_delay_current;
-  uint64_t ff_int = c->ff_int;
-  float ff_frac = c->ff_frac;
-  const uint64_t fb_int = c->fb_int;
-  const float fb_frac = c->fb_frac;
-
-  float blend = c->blend.current, ff = c->ff.current, fb = c->fb.current;
-  const float blend_t = c->blend.target, ff_t = c->ff.target, fb_t = c->fb.target;
-  const float blend_p = c->blend.smoother.pole, ff_p = c->ff.smoother.pole, fb_p = c->fb.smoother.pole;
-
-  float* const cells = f->memory.cells;
-  const uint64_t len = c->length;
-  uint64_t k = f->memory.write_index;
-  // Hardware truncation equals floor for non-negative values below 2^23;
-  // at or above the memory length the split is cut instead.
-  const float len_f = static_cast<float>(len);
-  const float trunc_limit = len_f < 8388608.0f ? len_f : 8388608.0f;
-
   alignas(16) float targets[chunk + 4];
   for (uint64_t base = 0; base < n; base += chunk) {
-    const uint64_t m = n - base < chunk ? n - base : chunk;
-    phase = sweep_targets(phase, step, centre, amount, targets, m);
-    const float* x = in + base;
-    float* y = out + base;
-    for (uint64_t j = 0; j < m; ++j) {
-      target = targets[j];
-      if (gains_move) {
-        blend = ((blend - blend_t) * blend_p) + blend_t;
-        ff = ((ff - ff_t) * ff_p) + ff_t;
-        fb = ((fb - fb_t) * fb_p) + fb_t;
-      }
-      if (!(delay == target)) {
-        const float s = ((delay - target) * pole) + target;
-        const float d = s - target;
-        if (d * d <= snap_sq) {
-          SWEEPCOMB_KEEP_BRANCH();
-          delay = target;
-        } else {
-          delay = s;
-        }
-        float cells_d = delay * fs;
-        cells_d = cells_d > 0.0f ? cells_d : 0.0f;
-        if (cells_d < trunc_limit) {
-          const int32_t whole = static_cast<int32_t>(cells_d);
-          ff_frac = cells_d - static_cast<float>(whole);
-          ff_int = static_cast<uint64_t>(whole);
-        } else {
-          SWEEPCOMB_KEEP_BRANCH();
-          dh_comb_split(c, cells_d, &ff_int, &ff_frac);
-        }
-      }
-
-      const float r = dh_comb_read(cells, len, k, fb_int, fb_frac);
-      const float v = (r * fb) + x[j];
-      k = k + 1 == len ? 0 : k + 1;
-      cells[k] = v;
-      const float q = dh_comb_read(cells, len, k, ff_int, ff_frac);
-      y[j] = (q * ff) + (blend * v);
+    const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
+    const bool bounded = sweep_targets(phase, step, f->centre_delay, f->amount, st.delay, st.fs, st.trunc_limit,
+                                       targets, static_cast<uint64_t>(m)) &&
+                         pole_ok;
+    if (bounded) {
+      comb_chunk<gains_move, true>(st, targets, in + base, out + base, m);
+    } else {
+      comb_chunk<gains_move, false>(st, targets, in + base, out + base, m);
     }
+    target = targets[m - 1];
   }
 
   f->lfo.phase = phase;
   c->ff_delay = target;
-  c->ff_delay_current = delay;
-  c->ff_int = ff_int;
-  c->ff_frac = ff_frac;
-  c->blend.current = blend;
-  c->ff.current = ff;
-  c->fb.current = fb;
-  f->memory.write_index = k;
+  c->ff_delay_current = st.delay;
+  c->ff_int = static_cast<uint64_t>(st.whole);
+  c->ff_frac = st.frac;
+  c->blend.current = st.blend;
+  c->ff.current = st.ff;
+  c->fb.current = st.fb;
+  f->memory.write_index = static_cast<uint64_t>(st.k);
 }
 
 }  // namespace
@@ -204,6 +372,14 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
   // the per-sample repeats of this update find nothing to do.
   dh_comb_update_coeffs_ctrl(&f->comb);
   if (n == 0) return;
+  if (f->memory.cells == nullptr) {
+    for (uint64_t i = 0; i < n; ++i) {
+      // The barrier keeps the compiler from making this loop a memset call.
+      __asm__ volatile("");
+      y[0][i] = 0.0f;
+    }
+    return;
+  }
 
   const float step = dh_lfo_step(f->lfo.increment);
   const float phase = f->lfo.phase;

@@ -18,7 +18,8 @@ inline constexpr uint64_t engine_param_feedback = 2;  // %, -99.9 to 99.9
 
 // Settings and defaults; the caller then writes each parameter's default.
 void engine_init(engine* e);
-// New sample rate (positive, finite): needs a new memory block and a reset.
+// New sample rate (positive, finite): needs a new memory block and a reset;
+// until the block arrives engine_process writes zeros.
 void engine_set_sample_rate(engine* e, float sample_rate);
 // Bytes of delay memory for the current sample rate (never 0).
 uint64_t engine_mem_req(const engine* e);
@@ -29,6 +30,7 @@ void engine_reset(engine* e);
 // Writes one plain parameter value; other indices change nothing. Takes
 // effect in the next engine_process.
 void engine_set_parameter(engine* e, uint64_t index, float value);
-// n samples from x[0] to y[0] (may be the same array; n may be 0).
-// Allocates nothing, divides nothing, calls no library function.
+// n samples from x[0] to y[0] (may be the same array; n may be 0); zeros
+// while no memory block is attached. Allocates nothing, divides nothing,
+// calls no library function.
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n);

@@ -50,7 +50,16 @@ std::unique_ptr<Module> Module::load(const std::string& bundle, std::string& err
     std::unique_ptr<Module> m(new Module());
     m->path = bundleBinaryPath(bundle);
 #if defined(_WIN32)
+    // The loader wants backslashes; a failed load must not stop on an error
+    // box (the tests run headless).
+    for (char& ch : m->path)
+        if (ch == '/') ch = '\\';
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
     m->handle = LoadLibraryA(m->path.c_str());
+    DWORD loadError = GetLastError();
+    SetThreadErrorMode(oldMode, nullptr);
+    SetLastError(loadError);
 #else
     m->handle = dlopen(m->path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif

@@ -119,7 +119,10 @@ std::unique_ptr<Processor> Processor::create(IPluginFactory3* factory, const cha
 
 Processor::~Processor() {
     if (component != nullptr) {
-        if (active) component->vtbl->setActive(component, 0);
+        if (active) {
+            audio->vtbl->setProcessing(audio, 0);
+            component->vtbl->setActive(component, 0);
+        }
         if (initialized) component->vtbl->terminate(component);
     }
     release(audio);

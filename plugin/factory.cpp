@@ -105,6 +105,9 @@ static tresult factoryCreateInstance(void*, FIDString cid, FIDString iid, void**
         }
         auto* p = static_cast<plugin*>(std::malloc(sizeof(plugin)));
         if (p == nullptr) return kOutOfMemory;
+        // Zero-filled, so that a host that breaks the call order reads
+        // defined values rather than whatever the heap held.
+        std::memset(static_cast<void*>(p), 0, sizeof(plugin));
         p->vtblIComponent = &pluginVtblIComponent;
         p->vtblIAudioProcessor = &pluginVtblIAudioProcessor;
         p->vtblIProcessContextRequirements = &pluginVtblIProcessContextRequirements;
@@ -121,6 +124,7 @@ static tresult factoryCreateInstance(void*, FIDString cid, FIDString iid, void**
         }
         auto* c = static_cast<controller*>(std::malloc(sizeof(controller)));
         if (c == nullptr) return kOutOfMemory;
+        std::memset(static_cast<void*>(c), 0, sizeof(controller));
         c->vtblIEditController = &controllerVtblIEditController;
         c->vtblIMidiMapping = &controllerVtblIMidiMapping;
         c->refCount = 1;

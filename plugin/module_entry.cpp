@@ -96,6 +96,32 @@ bool moduleEntryPosix() {
     return true;
 }
 #else
+namespace {
+// The longest path Windows can report, in characters with the terminator.
+constexpr DWORD longestPath = 32768;
+
+// The module's full file name in a new malloc'ed text, or null. The first
+// read uses a MAX_PATH buffer. A path of MAX_PATH characters or more comes
+// back cut short (the call then fills the whole buffer), and cutting such a
+// text at its separators would name the wrong directories, so it is read
+// again into buffers twice as large, up to the longest path there is. A path
+// that still does not fit, or a read that fails, gives null.
+char* readModuleFileName(HMODULE module) {
+    char* path = nullptr;
+    for (DWORD size = MAX_PATH;; size = size * 2 < longestPath ? size * 2 : longestPath) {
+        char* grown = static_cast<char*>(std::realloc(path, size));
+        if (grown == nullptr) break;
+        path = grown;
+        DWORD n = GetModuleFileNameA(module, path, size);
+        if (n == 0) break;
+        if (n < size) return path;
+        if (size == longestPath) break;
+    }
+    std::free(path);
+    return nullptr;
+}
+}  // namespace
+
 bool moduleEntryWindows() {
     if (refs != 0) {
         ++refs;
@@ -106,42 +132,40 @@ bool moduleEntryWindows() {
                             reinterpret_cast<LPCSTR>(&bindir), &module)) {
         return false;
     }
-    // A path of MAX_PATH characters or more comes back truncated from a
-    // MAX_PATH buffer; read it again into larger buffers up to the longest
-    // path Windows has, so that the directories are never cut wrongly.
-    char* path = nullptr;
-    for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
-        char* grown = static_cast<char*>(std::realloc(path, size));
-        if (grown == nullptr) break;
-        path = grown;
-        DWORD n = GetModuleFileNameA(module, path, size);
-        if (n == 0) break;
-        if (n < size) {
-            if (!cutAtLastSeparator(path, '\\')) break;
-            std::size_t binLength = std::strlen(path);
-            char* bin = static_cast<char*>(std::malloc(binLength + 1));
-            if (bin == nullptr) break;
-            std::memcpy(bin, path, binLength + 1);
-            if (!cutAtLastSeparator(path, '\\')) {
-                std::free(bin);
-                break;
-            }
-            std::size_t parentLength = std::strlen(path);
-            char* data = static_cast<char*>(std::malloc(parentLength + 11));
-            if (data == nullptr) {
-                std::free(bin);
-                break;
-            }
-            std::snprintf(data, parentLength + 11, "%s%s", path, "\\Resources");
-            std::free(path);
-            bindir = bin;
-            datadir = data;
-            ++refs;
-            return true;
-        }
+    // Used as the system reports it, not made canonical.
+    char* path = readModuleFileName(module);
+    if (path == nullptr) return false;
+    // As on the other platforms, a module with no parent folder for
+    // Resources (directly in a drive's root) is refused.
+    if (!cutAtLastSeparator(path, '\\')) {
+        std::free(path);
+        return false;
     }
+    std::size_t binLength = std::strlen(path);
+    char* bin = static_cast<char*>(std::malloc(binLength + 1));
+    if (bin == nullptr) {
+        std::free(path);
+        return false;
+    }
+    std::memcpy(bin, path, binLength + 1);
+    if (!cutAtLastSeparator(path, '\\')) {
+        std::free(bin);
+        std::free(path);
+        return false;
+    }
+    std::size_t dataSize = std::strlen(path) + 11;
+    char* data = static_cast<char*>(std::malloc(dataSize));
+    if (data == nullptr) {
+        std::free(bin);
+        std::free(path);
+        return false;
+    }
+    std::snprintf(data, dataSize, "%s%s", path, "\\Resources");
     std::free(path);
-    return false;
+    bindir = bin;
+    datadir = data;
+    ++refs;
+    return true;
 }
 
 void moduleExitWindows() {

@@ -24,15 +24,18 @@ namespace {
 constexpr unsigned int csrFlushBits = 0x8040u;  // FTZ (bit 15) and DAZ (bit 6)
 
 // Sets FTZ and DAZ for this thread; returns the setting to give back.
+// Loading MXCSR stalls the pipeline, so a host that already flushes pays
+// nothing.
 unsigned int flushDenormals() {
     unsigned int before = _mm_getcsr();
-    _mm_setcsr(before | csrFlushBits);
+    if ((before & csrFlushBits) != csrFlushBits) _mm_setcsr(before | csrFlushBits);
     return before;
 }
 
 // Gives FTZ and DAZ back their values from before, each on its own; every
 // other bit (the exception flags the block raised included) stays as it is.
 void restoreDenormals(unsigned int before) {
+    if ((before & csrFlushBits) == csrFlushBits) return;
     _mm_setcsr((_mm_getcsr() & ~csrFlushBits) | (before & csrFlushBits));
 }
 #else

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -127,11 +128,26 @@ bool writeFilesWhole(const std::vector<PendingFile>& files, std::string& error) 
     return true;
 }
 
-bool checkOutputPath(const std::string& path, std::string& error) {
+bool checkOutputPath(std::string& path, std::string& error) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "cannot write " + path + ": it is a folder";
-        return false;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Write where the link points, and keep the link.
+        char* real = realpath(path.c_str(), nullptr);
+        if (real != nullptr) {
+            path = real;
+            std::free(real);
+        }
+    }
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = "cannot write " + path + ": it is a folder";
+            return false;
+        }
+        // A device or pipe would be replaced by the rename, not written to.
+        if (!S_ISREG(st.st_mode)) {
+            error = "cannot write " + path + ": not a regular file";
+            return false;
+        }
     }
     std::string folder = folderOf(path);
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -46,7 +46,9 @@ struct PendingFile {
 // behind on failure.
 bool writeFilesWhole(const std::vector<PendingFile>& files, std::string& error);
 
-// Fails early, before any work, for a target that cannot be a file.
-bool checkOutputPath(const std::string& path, std::string& error);
+// Fails early, before any work, for a target that cannot be a file: a
+// folder, a device, a missing or read-only folder. A symbolic link is
+// replaced by the file it points to, so that the link stays.
+bool checkOutputPath(std::string& path, std::string& error);
 
 }  // namespace render

@@ -72,7 +72,7 @@ std::unique_ptr<host::Processor> makeProcessor(Plugin& p, const StartState& star
     return proc;
 }
 
-int run(const Options& o) {
+int run(Options o) {
     std::string error;
     int code = exitOk;
 
@@ -96,7 +96,7 @@ int run(const Options& o) {
     }
     int outFormat = 0;
     if (!o.output.empty() && !outputFormat(o.format, inputFormat, outFormat, error)) return fail(exitUsage, error);
-    for (const std::string* path : {&o.output, &o.saveState, &o.savePreset})
+    for (std::string* path : {&o.output, &o.saveState, &o.savePreset})
         if (!path->empty() && !checkOutputPath(*path, error)) return fail(exitOutput, error);
     StartState start;
     if (!readStartState(o, p.cid, start, error)) return fail(exitState, error);

@@ -111,12 +111,17 @@ TEST(DhComb, WithoutFeedbackTheOutputIsDirectPlusDelayedInput) {
   }
 }
 
+// Cells numbered 1..L; both taps read at n = 0 take their second cell from
+// the last one, and the write index wraps from L - 1 to 0.
 TEST(DhComb, RingWrapsAndReadsAcrossTheEnd) {
   comb_fixture f(48000.0f);
   const uint64_t len = f.comb.length;
-  for (uint64_t i = 0; i < len; ++i) f.cells[i] = static_cast<float>(i + 1);
-  // Distance 0 with half a cell: the read at n = 0 takes its second cell
-  // from the last one.
+  const auto number_cells = [&] {
+    for (uint64_t i = 0; i < len; ++i) f.cells[i] = static_cast<float>(i + 1);
+  };
+
+  // Feedforward at distance 0 and half a cell.
+  number_cells();
   f.comb.ff_int = 0;
   f.comb.ff_frac = 0.5f;
   f.comb.fb.current = 0.0f;
@@ -128,12 +133,9 @@ TEST(DhComb, RingWrapsAndReadsAcrossTheEnd) {
   EXPECT_BITS(bits(200.0f), f.cells[0]);
   const float q = 200.0f + (0.5f * (100.0f - 200.0f));
   EXPECT_BITS(bits((q * f.comb.ff.current) + (f.comb.blend.current * 200.0f)), y);
-}
 
-TEST(DhComb, FeedbackReadAtTheRingStart) {
-  comb_fixture f(48000.0f);
-  const uint64_t len = f.comb.length;
-  for (uint64_t i = 0; i < len; ++i) f.cells[i] = static_cast<float>(i + 1);
+  // Feedback at distance 0 and a quarter cell, read from cell 0.
+  number_cells();
   f.comb.fb_int = 0;
   f.comb.fb_frac = 0.25f;
   f.comb.fb.current = 0.5f;

@@ -10,6 +10,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "bench/literal_engine.h"
 #include "dsp/engine.h"
 #include "tests/dsp/engine_fixture.h"
@@ -123,6 +127,16 @@ TEST(EngineLiteral, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6
 
 TEST(EngineLiteral, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000); }
 
+#if defined(__SSE2__)
+// As the processor runs it: denormals flushed to zero and read as zero.
+TEST(EngineLiteral, SameBitsWithDenormalsFlushed) {
+  const unsigned int csr = _mm_getcsr();
+  _mm_setcsr(csr | 0x8040u);
+  run(test_seed(15u), false, 3000000);
+  _mm_setcsr(csr);
+}
+#endif
+
 // The fast sweep of the benchmark, long enough for many LFO cycles with the
 // delay smoother both landing and lagging.
 TEST(EngineLiteral, SameBitsInTheFastSweep) {
@@ -143,6 +157,45 @@ TEST(EngineLiteral, SameBitsInTheFastSweep) {
     literal_engine_process(&literal.e, xp, pa, 256);
     engine_process(&fast.e, xp, pb, 256);
     ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
+  }
+}
+
+// Phase increments whose sums with the phase round to a tie in some binade
+// (the rounding then follows the phase's last bit), tiny and large ones,
+// random ones, each started just below the binade edges and the wrap.
+TEST(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
+  const uint32_t seed = test_seed(14u);
+  SEED_TRACE(seed);
+  std::mt19937 rng(seed);
+  std::vector<float> increments = {3.0f * 0x1p-25f, 0x1p-24f + 0x1p-26f, 0x1p-23f + 0x1p-25f, 5.0f * 0x1p-27f,
+                                   6e-8f, 0x1p-24f, 0.25f, 0.5f, 0.375f, std::nextafter(1.0f, 0.0f), 0.999f};
+  std::uniform_int_distribution<uint32_t> pattern(bits(6e-8f), bits(0.99f));
+  for (int i = 0; i < 40; ++i) increments.push_back(from_bits(pattern(rng)));
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), noise(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> len(1, 700);
+  for (float inc : increments) {
+    for (float edge : {0.0f, 0.25f, 0.5f, 1.0f, 0.0078125f, -1.0f}) {
+      float start = edge < 0.0f ? unit(rng) : edge - 300.0f * inc;
+      if (!(start >= 0.0f && start < 1.0f)) start = 0.0f;
+      SCOPED_TRACE(testing::Message() << std::hexfloat << "increment " << inc << ", phase " << start);
+      engine_fixture fast, literal;
+      for (engine* e : {&fast.e, &literal.e}) {
+        e->flanger.lfo.increment = inc;
+        e->flanger.lfo.phase = start;
+      }
+      std::vector<float> x(700), ya(700), yb(700);
+      for (int block = 0; block < 6; ++block) {
+        const uint64_t n = static_cast<uint64_t>(len(rng));
+        for (uint64_t k = 0; k < n; ++k) x[k] = noise(rng);
+        const float* xp[1] = {x.data()};
+        float* pa[1] = {ya.data()};
+        float* pb[1] = {yb.data()};
+        literal_engine_process(&literal.e, xp, pa, n);
+        engine_process(&fast.e, xp, pb, n);
+        ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), n * sizeof(float))) << "block " << block;
+        ASSERT_EQ(bits(literal.e.flanger.lfo.phase), bits(fast.e.flanger.lfo.phase)) << "block " << block;
+      }
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -102,6 +103,29 @@ TEST(Engine, EmptyBlockAppliesPendingRateAndWritesNothing) {
   before.flanger.lfo.frequency_applied = f.e.flanger.lfo.frequency_applied;
   before.flanger.lfo.increment = f.e.flanger.lfo.increment;
   EXPECT_EQ(0, std::memcmp(&before, &f.e, sizeof before));
+}
+
+// Before a block is attached, and after a new sample rate until the next
+// one arrives, the engine writes silence and touches no memory.
+TEST(Engine, SilenceWithoutMemory) {
+  engine e;
+  engine_init(&e);
+  engine_set_parameter(&e, engine_param_amount, 50.0f);
+  std::vector<float> x(64, 1.0f), y(64, 5.0f);
+  process(&e, x.data(), y.data(), x.size());
+  for (float v : y) ASSERT_BITS(0u, v);
+
+  engine_fixture f;
+  engine_set_sample_rate(&f.e, 96000.0f);
+  std::fill(y.begin(), y.end(), 5.0f);
+  process(&f.e, x.data(), y.data(), x.size());
+  for (float v : y) ASSERT_BITS(0u, v);
+  // A new block of the new size and a reset bring the effect back.
+  f.mem.assign(engine_mem_req(&f.e) / sizeof(float), 0.0f);
+  engine_mem_set(&f.e, f.mem.data());
+  engine_reset(&f.e);
+  process(&f.e, x.data(), y.data(), x.size());
+  EXPECT_BITS(0x3F350481u, y[0]);
 }
 
 TEST(Engine, InPlaceProcessingMatchesSeparateBuffers) {

@@ -94,6 +94,7 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
         {"state target missing", {in, "-o", out, "--save-state", dir.path("no/s.state")}, render::exitOutput,
          "does not exist"},
         {"preset target a folder", {"--save-preset", dir.path("folder")}, render::exitOutput, "is a folder"},
+        {"output a device", {in, "-o", "/dev/null"}, render::exitOutput, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,6 +245,29 @@ TEST(RenderCli, SaysWhatItDidUnlessQuiet) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderCli, WritesThroughALinkAndOverItsOwnInput) {
+    Scratch dir;
+    std::vector<float> x = testSignal(4800, 48000, 9);
+    writeWav(dir.path("in.wav"), x, 1, 48000);
+    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("ref.wav"), "--tail", "0", "--quiet"}).code, 0);
+    // Samples, not bytes: float WAV headers carry a time stamp.
+    const std::vector<float> ref = readWav(dir.path("ref.wav"));
+
+    writeBytes(dir.path("target.wav"), {});
+    std::filesystem::create_symlink("target.wav", dir.path("link.wav"));
+    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("link.wav"), "--tail", "0", "--quiet"}).code, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.wav")));
+    EXPECT_EQ(readWav(dir.path("target.wav")), ref);
+
+    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("in.wav"), "--tail", "0", "--quiet"}).code, 0);
+    EXPECT_EQ(readWav(dir.path("in.wav")), ref);
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"in.wav", "link.wav", "ref.wav", "target.wav"}));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+# Reads the import and export tables of the Windows module with objdump and
+# fails unless it imports from KERNEL32 and one C runtime only (msvcrt, or the
+# ucrt and its api sets) and exports exactly GetPluginFactory under the module
+# name sweepcomb.vst3.
+#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DMODULE=<dll> -P check_tables.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${MODULE}")
+endif()
+set(failed FALSE)
+
+# Imports.
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
+set(dlls "")
+foreach(line ${lines})
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  list(APPEND dlls "${dll}")
+  string(TOLOWER "${dll}" lower)
+  if(NOT lower MATCHES "^(kernel32\\.dll|msvcrt\\.dll|ucrtbase\\.dll|api-ms-win-crt-[a-z0-9-]+\\.dll)$")
+    message(SEND_ERROR "imports from ${dll}: only KERNEL32 and the C runtime are allowed")
+    set(failed TRUE)
+  endif()
+endforeach()
+message(STATUS "imports: ${dlls}")
+string(TOLOWER "${dlls}" lowerDlls)
+if(NOT "kernel32.dll" IN_LIST lowerDlls)
+  message(SEND_ERROR "KERNEL32.dll is not imported (import table unreadable?)")
+  set(failed TRUE)
+endif()
+
+# Exports: the directory's name, the count of entries and the names.
+string(REGEX MATCH "\nName[ \t]+[0-9a-fA-F]+ ([^\r\n]+)" _ "${dump}")
+set(name "${CMAKE_MATCH_1}")
+string(REGEX MATCH "Export Address Table[ \t]+([0-9a-fA-F]+)\r?\n" _ "${dump}")
+set(count "${CMAKE_MATCH_1}")
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+set(names "")
+if(at GREATER -1)
+  string(SUBSTRING "${dump}" ${at} -1 tail)
+  string(REGEX MATCH "Table\r?\n(([ \t]+\\[[ 0-9]+\\] [^\r\n]+\r?\n)*)" _ "${tail}")
+  # Brackets would upset CMake's lists: strip the "[ n] " prefixes first.
+  string(REGEX REPLACE "[ \t]+\\[[ 0-9]+\\] " "" block "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "[^\r\n]+" names "${block}")
+endif()
+message(STATUS "export directory name: '${name}', entries: ${count}, names: ${names}")
+if(NOT name STREQUAL "sweepcomb.vst3")
+  message(SEND_ERROR "the export directory names the module '${name}', not sweepcomb.vst3")
+  set(failed TRUE)
+endif()
+if(NOT count STREQUAL "00000001" OR NOT names STREQUAL "GetPluginFactory")
+  message(SEND_ERROR "exports are '${names}' (${count} entries); only GetPluginFactory is allowed")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "the module's tables are wrong")
+endif()
