@@ -142,6 +142,9 @@ inline void dh_comb_clear(dh_comb* c, dh_comb_memory* m, float x0) {
   c->fb_delay_current = c->fb_delay;
   dh_comb_do_update_coeffs(c, true);
   const float fill = (c->fb.current == 1.0f || c->fb.current == -1.0f) ? 0.0f : x0 / (1.0f - c->fb.current);
-  for (uint64_t i = 0; i < c->length; ++i) m->cells[i] = fill;
+  // Without a block (none attached yet) there is nothing to fill.
+  if (m->cells != nullptr) {
+    for (uint64_t i = 0; i < c->length; ++i) m->cells[i] = fill;
+  }
   m->write_index = 0;
 }

@@ -117,6 +117,7 @@ TEST(Engine, SilenceWithoutMemory) {
 
   engine_fixture f;
   engine_set_sample_rate(&f.e, 96000.0f);
+  engine_reset(&f.e);  // a reset without a block touches no memory
   std::fill(y.begin(), y.end(), 5.0f);
   process(&f.e, x.data(), y.data(), x.size());
   for (float v : y) ASSERT_BITS(0u, v);
