@@ -71,8 +71,9 @@ tresult MemoryStream::seek(void* self, int64 pos, int32 mode, int64* result) {
     case kIBSeekEnd: base = static_cast<int64>(m->data.size()); break;
     default: return kInvalidArgument;
     }
-    if (base + pos < 0) return kInvalidArgument;
-    m->position = base + pos;
+    int64 to = 0;
+    if (__builtin_add_overflow(base, pos, &to) || to < 0) return kInvalidArgument;
+    m->position = to;
     if (result != nullptr) *result = m->position;
     return kResultOk;
 }

@@ -41,7 +41,10 @@ void failNext() { failing = true; }
 
 #if defined(SWEEPCOMB_ALLOC_HOOKS)
 
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtimes' allocator interface (its header is not
+// always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
 
 namespace {
 void onMalloc(const volatile void*, std::size_t) { note(); }

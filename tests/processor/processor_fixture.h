@@ -37,7 +37,12 @@ public:
                   kResultOk);
         p = pluginOfComponent(obj);
     }
-    ~Processor() { c()->release(component()); }
+    // A host terminates before the last release; the object is not filled at
+    // creation, so terminate only one that was initialized.
+    ~Processor() {
+        if (initialized) c()->terminate(component());
+        c()->release(component());
+    }
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
 
@@ -46,7 +51,10 @@ public:
     const IComponentVtbl* c() { return p->vtblIComponent; }
     const IAudioProcessorVtbl* a() { return p->vtblIAudioProcessor; }
 
-    tresult initialize() { return c()->initialize(component(), hostContext()); }
+    tresult initialize() {
+        initialized = true;
+        return c()->initialize(component(), hostContext());
+    }
     tresult setup(double rate) {
         ProcessSetup s{kRealtime, kSample32, 4096, rate};
         return a()->setupProcessing(audio(), &s);
@@ -77,6 +85,7 @@ public:
     void releaseLock() { std::atomic_ref<std::uint8_t>(p->syncLock).exchange(0); }
 
     plugin* p = nullptr;
+    bool initialized = false;
 };
 
 // The engine's view of each plain value, as engine_set_parameter writes it.

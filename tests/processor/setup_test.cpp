@@ -202,6 +202,15 @@ TEST(ProcessorSetup, InitializeTerminateCycles) {
     expectDefaults(pr);
 }
 
+// Out of the host's order, but nothing to free yet: no stray pointer is freed.
+TEST(ProcessorSetup, TerminateAndDeactivateBeforeInitializeAreHarmless) {
+    Processor pr;
+    EXPECT_EQ(pr.setActive(0), kResultOk);
+    EXPECT_EQ(pr.c()->terminate(pr.component()), kResultOk);
+    EXPECT_EQ(pr.p->mem, nullptr);
+    EXPECT_EQ(pr.initialize(), kResultOk);
+}
+
 TEST(ProcessorSetup, NullContextInitializesButLeavesTheObjectOpenToAnother) {
     Processor pr;
     EXPECT_EQ(pr.c()->initialize(pr.component(), nullptr), kResultOk);
