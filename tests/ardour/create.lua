@@ -60,6 +60,30 @@ for i, at, v in string.gmatch(os.getenv("SC_AUTOMATION") or "", "(%d+)@(%d+)=([^
   end
   table.insert(automated[i].points, { tonumber(at), through_ardour(i, tonumber(v)) })
 end
+-- SC_RAMP: "INDEX@FROM=V1:TO=V2", one parameter held at V1 up to sample
+-- FROM and then linear to V2 at sample TO (Ardour's own interpolation).
+-- Ardour hands a plug-in one value per bounce block (8192 samples), the
+-- list's value at the block's end: those values, put through Ardour, are
+-- reported as steps at the block ends, the form the harness reads.
+local ramp_i, from, v1, to, v2 = string.match(os.getenv("SC_RAMP") or "", "^(%d+)@(%d+)=([^:]+):(%d+)=(.+)$")
+if ramp_i ~= nil then
+  ramp_i = tonumber(ramp_i)
+  local ac = insert:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, ramp_i), false)
+  if ac:isnil() then fail("no automation control " .. ramp_i) end
+  local before = ARDOUR.LuaAPI.get_plugin_insert_param(insert, ramp_i)
+  local al = ac:alist()
+  al:set_interpolation(Evoral.InterpolationStyle.Linear)
+  al:add(Temporal.timepos_t(0), tonumber(v1), false, false)
+  al:add(Temporal.timepos_t(tonumber(from)), tonumber(v1), false, false)
+  al:add(Temporal.timepos_t(tonumber(to)), tonumber(v2), false, false)
+  say(string.format("AUTO %d 0 %.9g", ramp_i, through_ardour(ramp_i, tonumber(v1))))
+  for e = 8192, frames, 8192 do
+    say(string.format("AUTO %d %d %.9g", ramp_i, e, through_ardour(ramp_i, al:eval(Temporal.timepos_t(e)))))
+  end
+  ARDOUR.LuaAPI.set_plugin_insert_param(insert, ramp_i, before)
+  ac:set_automation_state(ARDOUR.AutoState.Play)
+end
+
 for i, a in pairs(automated) do
   ARDOUR.LuaAPI.set_plugin_insert_param(insert, i, a.before)
   local al = a.ac:alist()

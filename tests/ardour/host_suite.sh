@@ -184,14 +184,16 @@ impulse)
     echo "note: sweepcomb-render, values in its first block: $("$SC_HOSTTOOL" cmp "$work/ours.wav" "$bounced")"
     ;;
 automation)
-    # Noise, and steps of all three parameters written into the session as
-    # automation, on and between the bounce's block boundaries.
+    # Noise, and automation written into the session: steps of Rate and
+    # Feedback on and between the bounce's block boundaries, and a linear
+    # ramp of Amount.
     scan
     frames=$((8192 * 6))
     "$SC_HOSTTOOL" noise "$work/in.wav" "$rate" "$frames" 12345 || die "noise"
-    export SC_VALUES="" SC_AUTOMATION=${SC_TRY_AUTOMATION:-"0@16384=4;1@16384=90;2@16384=60;0@32768=0.3;1@32768=20;2@32768=-80;2@40960=95;0@45000=2"}
+    export SC_VALUES="" SC_AUTOMATION=${SC_TRY_AUTOMATION:-"0@16384=4;2@16384=60;0@32768=0.3;2@32768=-80;2@40960=95;0@45000=2"} \
+        SC_RAMP=${SC_TRY_RAMP-"1@8192=50:40960=90"}
     session "$work/in.wav" "$frames"
-    [ -n "${SC_TRY_AUTOMATION:-}" ] || check "automation points" "$(grep -c "^AUTO " "$work/create.log")" 11
+    [ -n "${SC_TRY_AUTOMATION:-}" ] || check "automation points" "$(grep -c "^AUTO " "$work/create.log")" 15
     # The same steps for sweepcomb-render where Ardour puts them. Measured:
     # a bounce runs in blocks of 8192 samples and hands the plug-in one value
     # per block, at its offset 0: the automation's value at the END of the
