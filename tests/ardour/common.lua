@@ -51,6 +51,9 @@ function report_params(insert)
     if plug:parameter_is_input(id) and plug:parameter_is_control(id) then
       local v = ARDOUR.LuaAPI.get_plugin_insert_param(insert, n)
       say(string.format("PARAM %d %s %.9g", n, plug:parameter_label(id), v))
+      local _, out = plug:get_parameter_descriptor(id, ARDOUR.ParameterDescriptor())
+      local pd = out[2]
+      say(string.format("RANGE %d %.9g %.9g %.9g", n, pd.lower, pd.upper, pd.normal))
     end
     n = n + 1
   end

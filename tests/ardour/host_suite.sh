@@ -3,17 +3,23 @@
 # Ardour 7 driven headless (ardour7-lua with the dummy audio backend).
 #
 #   scan        the scanner's cache, and the parameters as a session sees them
-#   impulse     an impulse through Rate/Amount/Feedback set in Ardour, bounced,
-#               against sweepcomb-render with the same values: the same bits
-#   automation  noise with stepped automation of all three parameters written
-#               into the session, bounced, against sweepcomb-render's
-#               automation at the same samples: the same bits
-#   reload      values saved in one process come back in another, through the
+#   impulse     an impulse through Rate/Amount/Feedback set in Ardour, saved,
+#               reopened and bounced: the processor's state in the session is
+#               the one sweepcomb-render makes of the same values, and the
+#               bounce is, bit for bit, that state restored, run idle and
+#               activated again (what Ardour does) rendered through the bundle
+#   automation  noise, with steps and a linear ramp written into the session
+#               as automation, bounced: bit for bit sweepcomb-render's
+#               automation with the parameter timing Ardour uses
+#   reload      values saved in one process come back in others, through the
 #               12-byte state Ardour keeps in the session file
 #   preset      a .vstpreset from sweepcomb-render loads in Ardour, and one
-#               saved by Ardour loads in sweepcomb-render
+#               Ardour saves loads in sweepcomb-render
 #
 # Environment (set by CMake): SC_BUNDLE, SC_HOSTTOOL, SC_RENDER, SC_LUA_DIR.
+# To try the suite itself: SC_KEEP=1 keeps the work folder; SC_PLUGIN and
+# SC_PLUGIN_TYPE=LV2 with SC_TRY_VALUES put one of Ardour's own plug-ins in
+# the session; SC_TRY_AUTOMATION and SC_TRY_RAMP replace the automation.
 # Every Ardour process runs in a temporary HOME, under a time limit, one
 # process per phase (closing a session inside one process can hang).
 set -uo pipefail
@@ -88,10 +94,9 @@ scan() {
 }
 cache_attr() { grep -o "<VST3Info [^>]*" "$work/cache.v3i" | head -n 1 | grep -o " $1=\"[^\"]*\"" | cut -d'"' -f2; }
 
-# The plain values and their render options used by the rendering cases.
-rate_hz=2.5 amount=70 feedback=-45
-values=${SC_TRY_VALUES:-"0=$rate_hz,1=$amount,2=$feedback"}
-render_values=(--rate "$rate_hz" --amount "$amount" --feedback "$feedback")
+# The values (Rate, Amount, Feedback) set through Ardour in the impulse case.
+values=${SC_TRY_VALUES:-"0=2.5,1=70,2=-45"}
+hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 
 render_tool() {
     [ -n "${SC_RENDER:-}" ] || die "sweepcomb-render is not part of this build"
@@ -155,6 +160,10 @@ scan)
     check "parameter 0" "$(grep -m1 '^PARAM 0 ' "$work/create.log" | cut -d' ' -f3-)" "Rate 1"
     check "parameter 1" "$(grep -m1 '^PARAM 1 ' "$work/create.log" | cut -d' ' -f3-)" "Amount 50"
     check "parameter 2" "$(grep -m1 '^PARAM 2 ' "$work/create.log" | cut -d' ' -f3-)" "Feedback 0"
+    # Ranges and defaults in plain units, as Ardour keeps them (in single precision).
+    check "range of parameter 0" "$(grep -m1 "^RANGE 0 " "$work/create.log" | cut -d" " -f3-)" "0.00999999978 20 1"
+    check "range of parameter 1" "$(grep -m1 "^RANGE 1 " "$work/create.log" | cut -d" " -f3-)" "0 100 50"
+    check "range of parameter 2" "$(grep -m1 "^RANGE 2 " "$work/create.log" | cut -d" " -f3-)" "-99.9000015 99.9000015 0"
     ;;
 impulse)
     # Values set through Ardour, saved, restored in a new process, bounced.
@@ -169,8 +178,8 @@ impulse)
     applied=(--rate "$(param create 0)" --amount "$(param create 1)" --feedback "$(param create 2)")
     session_state "$work/ardour.state"
     render_tool "${applied[@]}" --save-state "$work/ours.state"
-    check "state in Ardour's session (hex)" "$(od -An -tx1 "$work/ardour.state" | tr -d ' \n')" \
-        "$(od -An -tx1 "$work/ours.state" | tr -d ' \n')"
+    check "state in Ardour's session (hex)" "$(hex "$work/ardour.state")" \
+        "$(hex "$work/ours.state")"
     # Ardour restores the state, runs the plug-in idle, and activates it
     # again for the bounce: the parameters start settled. The host tool
     # does exactly that through the bundle.
@@ -222,14 +231,14 @@ reload)
     session_state "$work/saved.state"
     render_tool --rate "$(param create 0)" --amount "$(param create 1)" --feedback "$(param create 2)" \
         --save-state "$work/ours.state"
-    check "state in Ardour's session (hex)" "$(od -An -tx1 "$work/saved.state" | tr -d ' \n')" \
-        "$(od -An -tx1 "$work/ours.state" | tr -d ' \n')"
+    check "state in Ardour's session (hex)" "$(hex "$work/saved.state")" \
+        "$(hex "$work/ours.state")"
     export SC_SAVE_AGAIN=1
     phase reopen reopen.lua
     for i in 0 1 2; do check "parameter $i after reopening" "$(param reopen $i)" "$(param create $i)"; done
     session_state "$work/resaved.state"
-    check "state saved again by the reopened session" "$(od -An -tx1 "$work/resaved.state" | tr -d ' \n')" \
-        "$(od -An -tx1 "$work/saved.state" | tr -d ' \n')"
+    check "state saved again by the reopened session" "$(hex "$work/resaved.state")" \
+        "$(hex "$work/saved.state")"
     # Ardour also writes each value beside the state ("Port"): set those to
     # the defaults, and the values still come back, from the state alone.
     sed -i -E 's|(<Port id="[0-9]+" value=")[^"]*"|\10"|' "$SC_SESSION_DIR/$SC_SESSION_NAME.ardour"
@@ -255,7 +264,7 @@ preset)
     "$SC_HOSTTOOL" state-from-preset "$presets/From render.vstpreset" "$work/render-preset.state" >/dev/null
     session_state "$work/after-preset.state"
     check "processor state after loading render's preset (hex)" \
-        "$(od -An -tx1 "$work/after-preset.state" | tr -d ' \n')" "$(od -An -tx1 "$work/render-preset.state" | tr -d ' \n')"
+        "$(hex "$work/after-preset.state")" "$(hex "$work/render-preset.state")"
     k=0
     for v in $(awk '/^value/ {print $2}' "$work/render-preset.txt"); do
         shown=$(grep -m1 "^PRESET_PARAM $k " "$work/preset.log" | cut -d' ' -f3)
@@ -280,7 +289,7 @@ preset)
         --feedback "$(grep -m1 '^SET_PARAM 2 ' "$work/preset.log" | cut -d' ' -f3)")
     render_tool "${set_values[@]}" --save-state "$work/ours.state"
     check "state sweepcomb-render takes from Ardour's preset (hex)" \
-        "$(od -An -tx1 "$work/from-ardour.state" | tr -d ' \n')" "$(od -An -tx1 "$work/ours.state" | tr -d ' \n')"
+        "$(hex "$work/from-ardour.state")" "$(hex "$work/ours.state")"
     # Its file is the one sweepcomb-render writes for the same values.
     render_tool --load-preset "$saved" --save-preset "$work/again.vstpreset"
     if cmp -s "$saved" "$work/again.vstpreset"; then
