@@ -1,12 +1,12 @@
 // Activation and the audio thread's block: parameter changes at block start
 // and end, one engine run per block with denormals flushed, and the audio
 // side of syncLock, which is tried once per call and never waited for.
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 #include "data/parameters.h"
 #include "plugin/plugin.h"
+#include "plugin/sync_lock.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -14,7 +14,6 @@
 
 using namespace vst3;
 
-static_assert(std::atomic_ref<std::uint8_t>::is_always_lock_free, "the audio thread must never wait");
 
 namespace {
 
@@ -106,8 +105,7 @@ bool pointFor(IParamValueQueue* q, bool atStart, ParamValue* value) {
 }
 
 void processParams(plugin* p, const ProcessData* data, bool atStart) {
-    std::atomic_ref<std::uint8_t> lock(p->syncLock);
-    const bool held = lock.exchange(1, std::memory_order_seq_cst) == 0;
+    const bool held = syncLockExchange(&p->syncLock, 1) == 0;
     if (held) reconcile(p);
 
     IParameterChanges* changes = data->inputParameterChanges;
@@ -133,7 +131,7 @@ void processParams(plugin* p, const ProcessData* data, bool atStart) {
             applyToEngine(p, static_cast<std::size_t>(k), f);
         }
     }
-    if (held) lock.exchange(0, std::memory_order_seq_cst);
+    if (held) syncLockExchange(&p->syncLock, 0);
 }
 
 }  // namespace

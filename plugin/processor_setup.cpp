@@ -1,12 +1,13 @@
 // The processor's set-up: initialization, buses, arrangements, sample size
 // and the recorded sample rate. Activation and processing are in
 // processor_process.cpp, the state calls in processor_state.cpp.
-#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "data/descriptions.h"
 #include "data/parameters.h"
 #include "plugin/plugin.h"
+#include "plugin/sync_lock.h"
 
 using namespace vst3;
 
@@ -40,12 +41,16 @@ tresult pluginInitialize(void* self, FUnknown* context) {
         engine_set_parameter(&p->engine, parameterInData[k].index, v);
     }
     std::memcpy(p->parametersSync, p->parameters, sizeof p->parameters);
-    std::atomic_ref<std::uint8_t>(p->syncLock).exchange(0, std::memory_order_seq_cst);
+    syncLockExchange(&p->syncLock, 0);
     p->synced = 1;
     p->stateLoaded = 0;
     p->busesActive = 0;
     p->inputActive = 0;
     p->outputActive = 0;
+    // A processor initialized with a null context can be initialized again
+    // while it holds memory; the block starts zero-filled, so mem is either
+    // null or ours.
+    std::free(p->mem);
     p->mem = nullptr;
     p->sampleRate = fallbackSampleRate;
     p->inputChannels[0] = nullptr;

@@ -2,13 +2,13 @@
 // 32-bit floats) and the state side of syncLock. The state calls never touch
 // the engine: they meet the audio thread in parametersSync, and the audio
 // thread applies loaded values at its next block that gets the lock.
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 
 #include "data/parameters.h"
 #include "plugin/plugin.h"
+#include "plugin/sync_lock.h"
 #include "plugin/state_read.h"
 
 #if defined(_WIN32)
@@ -34,12 +34,11 @@ void yieldProcessor() {
 
 // The state side waits; the audio side only ever tries once.
 void syncLockTake(plugin* p) {
-    std::atomic_ref<std::uint8_t> lock(p->syncLock);
-    while (lock.exchange(1, std::memory_order_seq_cst) != 0) yieldProcessor();
+    while (syncLockExchange(&p->syncLock, 1) != 0) yieldProcessor();
 }
 
 void syncLockRelease(plugin* p) {
-    std::atomic_ref<std::uint8_t>(p->syncLock).exchange(0, std::memory_order_seq_cst);
+    syncLockExchange(&p->syncLock, 0);
 }
 
 void putFloat(unsigned char* at, float v) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -15,6 +14,7 @@
 #include "host/process_data.h"
 #include "plugin/factory.h"
 #include "plugin/plugin.h"
+#include "plugin/sync_lock.h"
 
 namespace testing_processor {
 
@@ -81,8 +81,8 @@ public:
     float engineFeedbackGain() const { return p->engine.flanger.comb.fb.target; }
 
     // Holds syncLock from outside, as a state call would.
-    void holdLock() { ASSERT_EQ(std::atomic_ref<std::uint8_t>(p->syncLock).exchange(1), 0); }
-    void releaseLock() { std::atomic_ref<std::uint8_t>(p->syncLock).exchange(0); }
+    void holdLock() { ASSERT_EQ(syncLockExchange(&p->syncLock, 1), 0); }
+    void releaseLock() { syncLockExchange(&p->syncLock, 0); }
 
     plugin* p = nullptr;
     bool initialized = false;

@@ -216,8 +216,14 @@ TEST(ProcessorSetup, NullContextInitializesButLeavesTheObjectOpenToAnother) {
     EXPECT_EQ(pr.c()->initialize(pr.component(), nullptr), kResultOk);
     EXPECT_EQ(pr.p->context, nullptr);
     expectDefaults(pr);
+    // Active with memory, then initialized again: the memory is given back
+    // (the asan preset's leak check sees it otherwise).
+    ASSERT_EQ(pr.setup(48000.0), kResultOk);
+    ASSERT_EQ(pr.setActive(1), kResultOk);
+    ASSERT_NE(pr.p->mem, nullptr);
     EXPECT_EQ(pr.initialize(), kResultOk);
     EXPECT_EQ(pr.p->context, hostContext());
+    EXPECT_EQ(pr.p->mem, nullptr);
 }
 
 }  // namespace
