@@ -1,0 +1,269 @@
+// sweepcomb-hosttool: the small jobs the host suite needs around the host
+// itself, so that the suite needs nothing but bash and this program.
+//
+//   impulse OUT RATE N AT        mono float WAV, one sample of 1.0 at AT
+//   noise OUT RATE N SEED        mono float WAV, uniform noise in [-0.5, 0.5)
+//   fill OUT FROM                rewrites OUT's samples with FROM's, keeping
+//                                OUT's own format (the host's file header)
+//   cmp A B [SHIFT]              compares channel 0 of two files sample by
+//                                sample as bit patterns, B read SHIFT samples
+//                                later; exit 0 when identical
+//   peak FILE                    largest absolute sample
+//   info FILE                    rate, channels, frames, format
+//   state-from-preset FILE [OUT] the three floats of a .vstpreset's Comp chunk,
+//                                and its bytes written to OUT
+//   state-from-base64 TEXT [OUT] the same for a base64 .vstpreset image
+//   settled BUNDLE STATE IN OUT BLOCK
+//                                renders IN as a host that restores STATE,
+//                                runs the plug-in idle, then activates it
+//                                again before the audio starts (what Ardour
+//                                does before a bounce): the parameters start
+//                                settled instead of gliding from the defaults
+#include <sndfile.h>
+
+#include "host/plugin_instance.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int fail(const std::string& msg) {
+    std::fprintf(stderr, "sweepcomb-hosttool: %s\n", msg.c_str());
+    return 2;
+}
+
+bool readMono(const std::string& path, std::vector<float>& out, SF_INFO& info) {
+    info = {};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) return false;
+    std::vector<float> all(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_count_t got = sf_readf_float(f, all.data(), info.frames);
+    sf_close(f);
+    if (got != info.frames) return false;
+    out.resize(std::size_t(info.frames));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = all[i * std::size_t(info.channels)];
+    return true;
+}
+
+bool writeMono(const std::string& path, int rate, const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr) return false;
+    sf_count_t n = sf_writef_float(f, samples.data(), sf_count_t(samples.size()));
+    return sf_close(f) == 0 && n == sf_count_t(samples.size());
+}
+
+std::uint32_t bits(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+}
+
+// Little-endian floats of the Comp chunk of a .vstpreset image.
+int printPresetState(const std::string& image, const std::string& out) {
+    if (image.size() < 48 || image.compare(0, 4, "VST3") != 0) return fail("not a .vstpreset image");
+    auto u64 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (int k = 7; k >= 0; --k) v = v << 8 | std::uint8_t(image[at + std::size_t(k)]);
+        return v;
+    };
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | std::uint8_t(image[at + std::size_t(k)]);
+        return v;
+    };
+    std::uint64_t list = u64(40);
+    if (list + 8 > image.size() || image.compare(list, 4, "List") != 0) return fail("no chunk list");
+    std::uint32_t count = u32(list + 4);
+    std::printf("class %s\n", image.substr(8, 32).c_str());
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::size_t e = list + 8 + 20 * std::size_t(k);
+        if (e + 20 > image.size()) return fail("truncated chunk list");
+        std::string id = image.substr(e, 4);
+        std::uint64_t off = u64(e + 4), size = u64(e + 12);
+        std::printf("chunk %s %llu\n", id.c_str(), (unsigned long long)size);
+        if (id == "Comp") {
+            if (off + size > image.size()) return fail("Comp chunk past the end");
+            if (!out.empty()) {
+                std::ofstream o(out, std::ios::binary);
+                o.write(image.data() + off, std::streamsize(size));
+                if (!o) return fail("cannot write " + out);
+            }
+            for (std::uint64_t at = off; at + 4 <= off + size; at += 4) {
+                std::uint32_t b = u32(at);
+                float v;
+                std::memcpy(&v, &b, 4);
+                std::printf("value %.9g 0x%08x\n", double(v), b);
+            }
+        }
+    }
+    return 0;
+}
+
+std::string base64Decode(const std::string& in) {
+    auto val = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    unsigned acc = 0;
+    int n = 0;
+    for (char c : in) {
+        int v = val(c);
+        if (v < 0) continue;
+        acc = acc << 6 | unsigned(v);
+        if ((n += 6) >= 8) {
+            n -= 8;
+            out += char((acc >> n) & 0xFF);
+        }
+    }
+    return out;
+}
+
+int compare(const std::string& a, const std::string& b, long shift) {
+    std::vector<float> x, y;
+    SF_INFO ix, iy;
+    if (!readMono(a, x, ix)) return fail("cannot read " + a);
+    if (!readMono(b, y, iy)) return fail("cannot read " + b);
+    if (ix.samplerate != iy.samplerate) {
+        std::printf("sample rates differ: %d and %d\n", ix.samplerate, iy.samplerate);
+        return 1;
+    }
+    std::size_t n = x.size();
+    if (shift >= 0 && y.size() >= std::size_t(shift) && y.size() - std::size_t(shift) < n) n = y.size() - std::size_t(shift);
+    std::size_t differ = 0, first = 0;
+    double maxDiff = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        float p = x[i], q = y[i + std::size_t(shift)];
+        if (bits(p) != bits(q)) {
+            if (differ++ == 0) first = i;
+            maxDiff = std::fmax(maxDiff, std::fabs(double(p) - double(q)));
+        }
+    }
+    if (x.size() != y.size() - std::size_t(shift))
+        std::printf("lengths differ: %zu and %zu samples (shift %ld)\n", x.size(), y.size(), shift);
+    if (differ == 0) {
+        std::printf("identical: %zu samples\n", n);
+        return x.size() == y.size() - std::size_t(shift) ? 0 : 1;
+    }
+    std::printf("%zu of %zu samples differ, first at %zu: %.9g (0x%08x) and %.9g (0x%08x), largest difference %.3g\n",
+                differ, n, first, double(x[first]), bits(x[first]), double(y[first + std::size_t(shift)]),
+                bits(y[first + std::size_t(shift)]), maxDiff);
+    return 1;
+}
+
+int settled(const std::string& bundle, const std::string& statePath, const std::string& in, const std::string& out,
+            int block) {
+    std::vector<float> x;
+    SF_INFO info;
+    if (!readMono(in, x, info)) return fail("cannot read " + in);
+    std::ifstream sf(statePath, std::ios::binary);
+    std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(sf)), std::istreambuf_iterator<char>());
+    std::string error, name;
+    auto module = host::Module::load(bundle, error);
+    if (!module) return fail(error);
+    char cid[16];
+    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return fail(error);
+    auto proc = host::Processor::create(module->factory(), cid, error);
+    if (!proc) return fail(error);
+    if (!proc->setState(state)) return fail("state refused");
+    if (!proc->activate(info.samplerate, block, error)) return fail(error);
+    std::vector<float> silence(std::size_t(block), 0.0f);
+    std::vector<float> scratch(std::size_t(block), 0.0f);
+    proc->process(silence.data(), scratch.data(), block, {});
+    if (!proc->activate(info.samplerate, block, error)) return fail(error);
+    std::vector<float> y(x.size());
+    for (std::size_t at = 0; at < x.size(); at += std::size_t(block)) {
+        int n = int(std::min<std::size_t>(std::size_t(block), x.size() - at));
+        proc->process(x.data() + at, y.data() + at, n, {});
+    }
+    return writeMono(out, info.samplerate, y) ? 0 : fail("cannot write " + out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.empty()) return fail("no command");
+    const std::string& cmd = a[0];
+    if ((cmd == "impulse" || cmd == "noise") && a.size() == 5) {
+        int rate = std::atoi(a[2].c_str());
+        std::size_t n = std::strtoull(a[3].c_str(), nullptr, 10);
+        std::vector<float> s(n, 0.0f);
+        if (cmd == "impulse") {
+            std::size_t at = std::strtoull(a[4].c_str(), nullptr, 10);
+            if (at >= n) return fail("impulse past the end");
+            s[at] = 1.0f;
+        } else {
+            std::uint32_t state = std::uint32_t(std::strtoul(a[4].c_str(), nullptr, 10));
+            for (float& v : s) {
+                state = state * 1664525u + 1013904223u;
+                v = float(state >> 8) * (1.0f / 16777216.0f) - 0.5f;
+            }
+        }
+        return writeMono(a[1], rate, s) ? 0 : fail("cannot write " + a[1]);
+    }
+    if (cmd == "fill" && a.size() == 3) {
+        std::vector<float> from;
+        SF_INFO fi;
+        if (!readMono(a[2], from, fi)) return fail("cannot read " + a[2]);
+        SF_INFO info{};
+        SNDFILE* f = sf_open(a[1].c_str(), SFM_RDWR, &info);
+        if (f == nullptr) return fail("cannot open " + a[1]);
+        if (info.channels != 1 || info.frames != sf_count_t(from.size()) || info.samplerate != fi.samplerate) {
+            sf_close(f);
+            return fail("fill needs the same rate, length and one channel");
+        }
+        sf_seek(f, 0, SEEK_SET);
+        sf_count_t n = sf_writef_float(f, from.data(), sf_count_t(from.size()));
+        sf_close(f);
+        return n == sf_count_t(from.size()) ? 0 : fail("short write to " + a[1]);
+    }
+    if (cmd == "cmp" && (a.size() == 3 || a.size() == 4)) return compare(a[1], a[2], a.size() == 4 ? std::atol(a[3].c_str()) : 0);
+    if (cmd == "peak" && a.size() == 2) {
+        std::vector<float> x;
+        SF_INFO info;
+        if (!readMono(a[1], x, info)) return fail("cannot read " + a[1]);
+        float peak = 0;
+        for (float v : x) peak = std::fmax(peak, std::fabs(v));
+        std::printf("%.9g\n", double(peak));
+        return 0;
+    }
+    if (cmd == "info" && a.size() == 2) {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(a[1].c_str(), SFM_READ, &info);
+        if (f == nullptr) return fail("cannot read " + a[1]);
+        sf_close(f);
+        std::printf("rate %d channels %d frames %lld format 0x%x\n", info.samplerate, info.channels,
+                    (long long)info.frames, unsigned(info.format));
+        return 0;
+    }
+    const std::string out = a.size() == 3 ? a[2] : "";
+    if (cmd == "state-from-preset" && (a.size() == 2 || a.size() == 3)) {
+        std::ifstream in(a[1], std::ios::binary);
+        if (!in) return fail("cannot read " + a[1]);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return printPresetState(ss.str(), out);
+    }
+    if (cmd == "state-from-base64" && (a.size() == 2 || a.size() == 3)) return printPresetState(base64Decode(a[1]), out);
+    if (cmd == "settled" && a.size() == 6) return settled(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()));
+    return fail("unknown command or wrong arguments: " + cmd);
+}
