@@ -6,6 +6,8 @@ blocks from the front of the input and integers from the back. Encoder
 mirrors that: each call below matches one Consume... call of the target, in
 the target's order, so a seed reaches a chosen path (a whole activation
 and block, a state load with a refused seek) from the first run on.
+Inputs kept from fuzzing runs (fuzz_preset_file/overlapping-chunks) sit
+beside the generated ones and are not rewritten.
 """
 import os
 import struct
