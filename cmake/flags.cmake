@@ -2,7 +2,8 @@
 #
 # The DSP is specified to the bit in single precision, one IEEE operation at a
 # time: contraction into fused multiply-adds is off, and nothing here may turn
-# on fast-math, -Ofast or host-specific instruction sets (all change the bits).
+# on fast math, the "O-fast" level or host-specific instruction sets (all
+# change the bits).
 set(SWEEPCOMB_WARNINGS
   -Wall -Wextra -Wshadow -Wdouble-promotion -Wfloat-conversion
   -Werror=missing-field-initializers -Werror=return-type)
