@@ -3,6 +3,7 @@
 // side of syncLock, which is tried once per call and never waited for.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "data/parameters.h"
 #include "plugin/plugin.h"
@@ -68,6 +69,18 @@ void writeSilence(const ProcessData* data, int32 n) {
             for (int32 i = 0; i < n; ++i) out[i] = 0.0f;
         }
     }
+}
+
+// True when none of the n samples is a NaN or an infinity (exponent bits all
+// set). Branch-free so that it costs a few vector operations per block.
+bool allFinite(const float* y, int32 n) {
+    std::uint32_t bad = 0;
+    for (int32 i = 0; i < n; ++i) {
+        std::uint32_t u;
+        std::memcpy(&u, &y[i], sizeof u);
+        bad |= static_cast<std::uint32_t>((u & 0x7F800000u) == 0x7F800000u);
+    }
+    return bad == 0;
 }
 
 // ------------------------------------------------- parameter changes
@@ -175,6 +188,12 @@ tresult pluginProcess(void* self, ProcessData* data) {
     const bool buffers = n == 0 || (p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr);
     if (p->busesActive == 1 && p->mem != nullptr && buffers) {
         engine_process(&p->engine, p->inputChannels, p->outputChannels, static_cast<std::uint64_t>(n));
+        // A NaN or infinity from the host that reached the delay memory would
+        // keep every later block non-finite until the next activation (NaN
+        // times a feedback gain of 0 is still NaN). Every value written into
+        // the memory shows in the block's output, so a non-finite output
+        // clears the engine and the next block starts clean.
+        if (!allFinite(p->outputChannels[0], n)) engine_reset(&p->engine);
     } else {
         writeSilence(data, n);
     }

@@ -1,7 +1,8 @@
 // What a NaN or an infinity in the host's input does: the DSP processes it
-// as given, so it enters the delay memory and the output stays non-finite
-// until the next activation clears that memory. The parameters and the
-// saved state are not touched by it. Large but finite input stays finite.
+// as given within its block; a block whose output is not finite clears the
+// engine, so the next block is finite again instead of staying poisoned
+// until the next activation. The parameters and the saved state are not
+// touched by it. Large but finite input stays finite.
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -24,7 +25,7 @@ void block(hardening::Processor& p, std::vector<float>& x, std::vector<float>& y
     ASSERT_EQ(p.a->vtbl->process(p.a, &b.data), kResultOk);
 }
 
-TEST(NonFiniteInput, StaysInTheDelayMemoryUntilTheNextActivation) {
+TEST(NonFiniteInput, LastsOnlyTheBlockItArrivedIn) {
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         SCOPED_TRACE(bad);
         hardening::Processor p;
@@ -37,16 +38,31 @@ TEST(NonFiniteInput, StaysInTheDelayMemoryUntilTheNextActivation) {
         block(p, x, y);
         EXPECT_FALSE(std::isfinite(y[10]));
         x[10] = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            block(p, x, y);
+            EXPECT_TRUE(allFinite(y)) << "block " << k << " after the bad sample";
+        }
+
+        // The same at the last sample of a block, and with feedback, where
+        // the memory would otherwise pass it round for ever.
+        host::MemoryStream feedback({0, 0, 0x80, 0x3F, 0, 0, 0x48, 0x42, 0xCD, 0xCC, 0xC7, 0xC2});  // 1 Hz, 50 %, -99.9 %
+        ASSERT_EQ(p.c->vtbl->setState(p.c, feedback.stream()), kResultOk);
+        std::vector<float> noise(256);
+        for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = (i % 7) * 0.1f - 0.3f;
+        x = noise;
+        x.back() = bad;
         block(p, x, y);
-        EXPECT_FALSE(allFinite(y)) << "the delay memory still holds it";
+        EXPECT_FALSE(std::isfinite(y.back()));
+        x = noise;
+        for (int k = 0; k < 4; ++k) {
+            block(p, x, y);
+            EXPECT_TRUE(allFinite(y)) << "block " << k << " after the bad sample";
+        }
 
         host::MemoryStream saved;
         ASSERT_EQ(p.c->vtbl->getState(p.c, saved.stream()), kResultOk);
-        EXPECT_EQ(saved.data, hardening::defaultState);
-
-        ASSERT_EQ(p.setActive(true), kResultOk);
-        block(p, x, y);
-        EXPECT_TRUE(allFinite(y));
+        EXPECT_EQ(saved.data, std::vector<std::uint8_t>({0, 0, 0x80, 0x3F, 0, 0, 0x48, 0x42, 0xCD, 0xCC, 0xC7, 0xC2}))
+            << "the parameters are untouched";
         p.c->vtbl->terminate(p.c);
     }
 }
