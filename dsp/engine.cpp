@@ -78,8 +78,7 @@ inline __m128 sin_unit_phase4(__m128 x) {
   const __m128 p = _mm_add_ps(_mm_mul_ps(c, _mm_mul_ps(w, w)), w);
   return _mm_xor_ps(p, _mm_andnot_ps(y, sign));
 }
-#endif
-
+#else
 inline float sin_unit_phase(float x) {
   const float y = (x + x) - 1.0f;
   const float ay = dh_approx_abs(y);
@@ -88,6 +87,7 @@ inline float sin_unit_phase(float x) {
   const float p = ((dh_approx_sin_c0 - (w * dh_approx_sin_c1)) * (w * w)) + w;
   return (dh_approx_bits(y) & 0x80000000u) ? p : -p;
 }
+#endif
 
 constexpr uint64_t chunk = 128;
 

@@ -15,14 +15,9 @@
 
 namespace fuzz {
 
-// An interface pointer: the address of a pointer to its function table.
-template <class Vtbl>
-struct Face {
-    const Vtbl* vtbl;
-};
-using Component = Face<vst3::IComponentVtbl>;
-using AudioProcessor = Face<vst3::IAudioProcessorVtbl>;
-using EditController = Face<vst3::IEditControllerVtbl>;
+using Component = vst3::IComponent;
+using AudioProcessor = vst3::IAudioProcessor;
+using EditController = vst3::IEditController;
 
 [[noreturn]] inline void fail(const char* what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);

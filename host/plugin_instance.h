@@ -14,14 +14,9 @@
 
 namespace host {
 
-// An interface pointer as the host holds it: the address of a table pointer.
-template <typename Vtbl>
-struct Face {
-    const Vtbl* vtbl;
-};
-using IComponent = Face<vst3::IComponentVtbl>;
-using IAudioProcessor = Face<vst3::IAudioProcessorVtbl>;
-using IEditController = Face<vst3::IEditControllerVtbl>;
+using vst3::IAudioProcessor;
+using vst3::IComponent;
+using vst3::IEditController;
 
 struct ParamChange {
     vst3::ParamID id;

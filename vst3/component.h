@@ -62,6 +62,10 @@ static_assert(offsetof(IComponentVtbl, getControllerClassId) == 5 * 8 &&
               offsetof(IComponentVtbl, activateBus) == 10 * 8 &&
               offsetof(IComponentVtbl, setActive) == 11 * 8 && offsetof(IComponentVtbl, getState) == 13 * 8);
 
+struct IComponent {
+    const IComponentVtbl* vtbl;
+};
+
 inline constexpr Uid Steinberg_Vst_IComponent_iid = makeUid(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 
 }  // namespace vst3

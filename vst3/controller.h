@@ -78,6 +78,10 @@ static_assert(offsetof(IEditControllerVtbl, setComponentState) == 5 * 8 &&
               offsetof(IEditControllerVtbl, setParamNormalized) == 15 * 8 &&
               offsetof(IEditControllerVtbl, createView) == 17 * 8);
 
+struct IEditController {
+    const IEditControllerVtbl* vtbl;
+};
+
 inline constexpr Uid Steinberg_Vst_IEditController_iid = makeUid(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 
 struct IMidiMappingVtbl {
@@ -89,6 +93,10 @@ struct IMidiMappingVtbl {
                                            ParamID* id);
 };
 static_assert(sizeof(IMidiMappingVtbl) == 4 * sizeof(void*));
+
+struct IMidiMapping {
+    const IMidiMappingVtbl* vtbl;
+};
 
 inline constexpr Uid Steinberg_Vst_IMidiMapping_iid = makeUid(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 

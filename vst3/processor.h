@@ -90,6 +90,10 @@ static_assert(offsetof(IAudioProcessorVtbl, setupProcessing) == 7 * 8 &&
               offsetof(IAudioProcessorVtbl, process) == 9 * 8 &&
               offsetof(IAudioProcessorVtbl, getTailSamples) == 10 * 8);
 
+struct IAudioProcessor {
+    const IAudioProcessorVtbl* vtbl;
+};
+
 inline constexpr Uid Steinberg_Vst_IAudioProcessor_iid = makeUid(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 
 struct IProcessContextRequirementsVtbl {
@@ -100,6 +104,10 @@ struct IProcessContextRequirementsVtbl {
     uint32 (*getProcessContextRequirements)(void* self);
 };
 static_assert(sizeof(IProcessContextRequirementsVtbl) == 4 * sizeof(void*));
+
+struct IProcessContextRequirements {
+    const IProcessContextRequirementsVtbl* vtbl;
+};
 
 inline constexpr Uid Steinberg_Vst_IProcessContextRequirements_iid =
     makeUid(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);

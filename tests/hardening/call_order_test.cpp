@@ -354,7 +354,7 @@ TEST(CallOrder, ReleasingTheControllerGivesTheHandlerBack) {
                               kResultOk);
                     ctl.e->vtbl->release(ctl.e);  // the fixture's reference, first
                     ctl.e = nullptr;
-                    static_cast<hardening::Face<IMidiMappingVtbl>*>(midi)->vtbl->release(midi);
+                    static_cast<vst3::IMidiMapping*>(midi)->vtbl->release(midi);
                 }
             }
             EXPECT_EQ(h.refs, 1);

@@ -15,13 +15,9 @@
 
 namespace hardening {
 
-template <class Vtbl>
-struct Face {
-    const Vtbl* vtbl;
-};
-using Component = Face<vst3::IComponentVtbl>;
-using AudioProcessor = Face<vst3::IAudioProcessorVtbl>;
-using EditController = Face<vst3::IEditControllerVtbl>;
+using Component = vst3::IComponent;
+using AudioProcessor = vst3::IAudioProcessor;
+using EditController = vst3::IEditController;
 
 // A host context that nobody calls.
 inline vst3::tresult contextQuery(void*, const char*, void** obj) {

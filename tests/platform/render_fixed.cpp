@@ -58,17 +58,6 @@ struct Rng {
     float noise() { return static_cast<float>(next() >> 40) * 0x1p-23f - 1.0f; }
 };
 
-// Interface pointers as a host holds them.
-struct IComponent {
-    const IComponentVtbl* vtbl;
-};
-struct IAudioProcessor {
-    const IAudioProcessorVtbl* vtbl;
-};
-struct IEditController {
-    const IEditControllerVtbl* vtbl;
-};
-
 // --------------------------------------------- the host's objects, minimal
 
 FUnknown hostContext;
