@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "data/descriptions.h"
+#include "host/host_context.h"
 #include "plugin/factory.h"
 #include "vst3/controller.h"
 #include "vst3/processor.h"
@@ -27,14 +28,7 @@ inline void check(bool ok, const char* what) {
     if (!ok) fail(what);
 }
 
-// A host context that nobody should call.
-inline vst3::tresult contextQuery(void*, const char*, void** obj) {
-    if (obj) *obj = nullptr;
-    return vst3::kNoInterface;
-}
-inline vst3::uint32 contextRef(void*) { return 1; }
-inline constexpr vst3::FUnknownVtbl contextVtbl = {contextQuery, contextRef, contextRef};
-inline vst3::FUnknown hostContext{&contextVtbl};
+using host::hostContext;
 
 template <class Face>
 Face* create(const vst3::Uid& cid, const vst3::Uid& iid) {

@@ -1,5 +1,7 @@
 #include "host/plugin_instance.h"
 
+#include "host/host_context.h"
+
 #include <cstring>
 
 #include "host/memory_stream.h"
@@ -12,23 +14,7 @@ namespace host {
 
 namespace {
 
-// The host context handed to initialize: an FUnknown that answers only for
-// itself. The module keeps it as a mark and never calls it.
-struct HostContext {
-    const FUnknownVtbl* vtbl;
-};
-tresult contextQuery(void* self, const char* iid, void** obj) {
-    if (sameUid(iid, Steinberg_FUnknown_iid)) {
-        *obj = self;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-uint32 contextRef(void*) { return 1; }
-const FUnknownVtbl contextVtbl = {.queryInterface = contextQuery, .addRef = contextRef, .release = contextRef};
-HostContext hostContext{&contextVtbl};
-FUnknown* context() { return reinterpret_cast<FUnknown*>(&hostContext); }
+FUnknown* context() { return &hostContext; }
 
 template <typename Face>
 Face* query(void* object, const Uid& iid) {

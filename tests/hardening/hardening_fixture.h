@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/descriptions.h"
+#include "host/host_context.h"
 #include "plugin/factory.h"
 #include "vst3/controller.h"
 #include "vst3/processor.h"
@@ -19,14 +20,7 @@ using Component = vst3::IComponent;
 using AudioProcessor = vst3::IAudioProcessor;
 using EditController = vst3::IEditController;
 
-// A host context that nobody calls.
-inline vst3::tresult contextQuery(void*, const char*, void** obj) {
-    *obj = nullptr;
-    return vst3::kNoInterface;
-}
-inline vst3::uint32 contextRef(void*) { return 1; }
-inline constexpr vst3::FUnknownVtbl contextVtbl = {contextQuery, contextRef, contextRef};
-inline vst3::FUnknown hostContext{&contextVtbl};
+using host::hostContext;
 
 template <class F>
 F* create(const vst3::Uid& cid, const vst3::Uid& iid) {

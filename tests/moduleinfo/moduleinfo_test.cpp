@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../module/bundle_fixture.h"
 #include "host/module_loader.h"
 
 namespace {
@@ -138,13 +139,11 @@ std::string idBytes(const std::string& hex) {
     return std::string(u.bytes, 16);
 }
 
-class ModuleInfo : public ::testing::Test {
+class ModuleInfo : public BundleTest {
 protected:
     void SetUp() override {
-        std::string error;
-        module = host::Module::load(SWEEPCOMB_BUNDLE, error);
-        ASSERT_TRUE(module) << error;
-        factory = module->factory();
+        BundleTest::SetUp();
+        if (HasFatalFailure()) return;
         std::ifstream in(std::string(SWEEPCOMB_BUNDLE) + "/Contents/Resources/moduleinfo.json");
         ASSERT_TRUE(in) << "no Contents/Resources/moduleinfo.json in the bundle";
         std::stringstream ss;
@@ -152,8 +151,6 @@ protected:
         ASSERT_TRUE(Parser(ss.str()).parse(info)) << "moduleinfo.json is not valid JSON:\n" << ss.str();
         ASSERT_EQ(info.kind, Json::Object);
     }
-    std::unique_ptr<host::Module> module;
-    vst3::IPluginFactory3* factory = nullptr;
     Json info;
 };
 
@@ -166,14 +163,14 @@ TEST_F(ModuleInfo, FactoryInfoMatchesTheFactory) {
 
     vst3::PFactoryInfo fi{};
     ASSERT_EQ(factory->vtbl->getFactoryInfo(factory, &fi), vst3::kResultOk);
-    const Json* f = info.get("Factory Info");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->keys(), (std::set<std::string>{"Vendor", "URL", "E-Mail", "Flags"}));
-    EXPECT_EQ(text(f->get("Vendor")), cstr(fi.vendor, 64));
-    EXPECT_EQ(text(f->get("Vendor")), "Vormaxel");
-    EXPECT_EQ(text(f->get("URL")), cstr(fi.url, 256));
-    EXPECT_EQ(text(f->get("E-Mail")), cstr(fi.email, 128));
-    const Json* flags = f->get("Flags");
+    const Json* fac = info.get("Factory Info");
+    ASSERT_NE(fac, nullptr);
+    EXPECT_EQ(fac->keys(), (std::set<std::string>{"Vendor", "URL", "E-Mail", "Flags"}));
+    EXPECT_EQ(text(fac->get("Vendor")), cstr(fi.vendor, 64));
+    EXPECT_EQ(text(fac->get("Vendor")), "Vormaxel");
+    EXPECT_EQ(text(fac->get("URL")), cstr(fi.url, 256));
+    EXPECT_EQ(text(fac->get("E-Mail")), cstr(fi.email, 128));
+    const Json* flags = fac->get("Flags");
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags->keys(), (std::set<std::string>{"Unicode", "Classes Discardable", "Component Non Discardable"}));
     const std::map<std::string, vst3::int32> bits{{"Unicode", vst3::PFactoryInfo::kUnicode},
