@@ -3,45 +3,16 @@
 // side of syncLock, which is tried once per call and never waited for.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "data/parameters.h"
+#include "dsp/engine_block.h"
+#include "dsp/fp_env.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
-
 using namespace vst3;
 
-
 namespace {
-
-// ------------------------------------------------- floating-point control
-
-#if defined(__x86_64__) || defined(_M_X64)
-constexpr unsigned int csrFlushBits = 0x8040u;  // FTZ (bit 15) and DAZ (bit 6)
-
-// Sets FTZ and DAZ for this thread; returns the setting to give back.
-// Loading MXCSR stalls the pipeline, so a host that already flushes pays
-// nothing.
-unsigned int flushDenormals() {
-    unsigned int before = _mm_getcsr();
-    if ((before & csrFlushBits) != csrFlushBits) _mm_setcsr(before | csrFlushBits);
-    return before;
-}
-
-// Gives FTZ and DAZ back their values from before, each on its own; every
-// other bit (the exception flags the block raised included) stays as it is.
-void restoreDenormals(unsigned int before) {
-    if ((before & csrFlushBits) == csrFlushBits) return;
-    _mm_setcsr((_mm_getcsr() & ~csrFlushBits) | (before & csrFlushBits));
-}
-#else
-unsigned int flushDenormals() { return 0; }
-void restoreDenormals(unsigned int) {}
-#endif
 
 // ---------------------------------------------------------- buses
 
@@ -69,18 +40,6 @@ void writeSilence(const ProcessData* data, int32 n) {
             for (int32 i = 0; i < n; ++i) out[i] = 0.0f;
         }
     }
-}
-
-// True when none of the n samples is a NaN or an infinity (exponent bits all
-// set). Branch-free so that it costs a few vector operations per block.
-bool allFinite(const float* y, int32 n) {
-    std::uint32_t bad = 0;
-    for (int32 i = 0; i < n; ++i) {
-        std::uint32_t u;
-        std::memcpy(&u, &y[i], sizeof u);
-        bad |= static_cast<std::uint32_t>((u & 0x7F800000u) == 0x7F800000u);
-    }
-    return bad == 0;
 }
 
 // ------------------------------------------------- parameter changes
@@ -176,7 +135,7 @@ tresult pluginSetActive(void* self, TBool state) {
 tresult pluginProcess(void* self, ProcessData* data) {
     plugin* p = pluginOfProcessor(self);
     if (data == nullptr) return kInvalidArgument;
-    const unsigned int csr = flushDenormals();
+    const fp_env_state fp = fp_env_flush_denormals();
     processParams(p, data, true);
 
     const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
@@ -187,18 +146,12 @@ tresult pluginProcess(void* self, ProcessData* data) {
     // samples touches no buffer and still lets pending Rate changes land.
     const bool buffers = n == 0 || (p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr);
     if (p->busesActive == 1 && p->mem != nullptr && buffers) {
-        engine_process(&p->engine, p->inputChannels, p->outputChannels, static_cast<std::uint64_t>(n));
-        // A NaN or infinity from the host that reached the delay memory would
-        // keep every later block non-finite until the next activation (NaN
-        // times a feedback gain of 0 is still NaN). Every value written into
-        // the memory shows in the block's output, so a non-finite output
-        // clears the engine and the next block starts clean.
-        if (!allFinite(p->outputChannels[0], n)) engine_reset(&p->engine);
+        engine_process_block(&p->engine, p->inputChannels, p->outputChannels, static_cast<std::uint64_t>(n));
     } else {
         writeSilence(data, n);
     }
 
     processParams(p, data, false);
-    restoreDenormals(csr);
+    fp_env_restore(fp);
     return kResultOk;
 }

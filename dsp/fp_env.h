@@ -1,0 +1,18 @@
+// Flush-to-zero around a block of audio, in one place for every plug-in
+// format. Denormal numbers in the feedback tail would make the DSP slow and
+// would give other bits on machines that handle them differently, so each
+// block runs with denormal inputs and results flushed to zero, and the
+// host's own setting is given back afterwards.
+//
+//   fp_env_state s = fp_env_flush_denormals();
+//   ... the block ...
+//   fp_env_restore(s);
+//
+// The platform's part lives in one small header per instruction set.
+#pragma once
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include "dsp/fp_env_x86.h"
+#else
+#include "dsp/fp_env_none.h"
+#endif
