@@ -13,6 +13,8 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include "dsp/fp_env_x86.h"
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#include "dsp/fp_env_arm64.h"
 #else
 #include "dsp/fp_env_none.h"
 #endif

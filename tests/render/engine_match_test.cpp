@@ -1,13 +1,13 @@
 // The renderer gives the bits a host gives: its output equals the engine
 // driven directly with the same parameter values at the same block starts.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "data/parameters.h"
 #include "dsp/engine.h"
+#include "dsp/fp_env.h"
 #include "run_render.h"
 #include "tools/automation.h"
 
@@ -45,8 +45,7 @@ std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int
         applied[k] = v;
         engine_set_parameter(&e, parameterInData[k].index, v);
     };
-    const unsigned csr = _mm_getcsr();
-    _mm_setcsr(csr | 0x8040);
+    const fp_env_state fp = fp_env_flush_denormals();
     std::vector<float> y(x.size());
     for (std::size_t at = 0; at < x.size(); at += static_cast<std::size_t>(block)) {
         std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(block), x.size() - at);
@@ -59,7 +58,7 @@ std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int
         float* out = y.data() + at;
         engine_process(&e, &in, &out, n);
     }
-    _mm_setcsr(csr);
+    fp_env_restore(fp);
     return y;
 }
 
