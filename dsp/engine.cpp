@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "dsp/fp_env.h"
 #include "dsp/vec4.h"
 
 // No memory until engine_mem_set: engine_process then writes silence.
@@ -265,15 +266,15 @@ template <bool gains_move, bool bounded>
       gains_step<gains_move>(st);
       delay_step<bounded>(st, targets[j]);
       const float a = cells[nf];
-      const float r = a + (st.fb_frac * (cells[mf] - a));
-      const float v = (r * st.fb) + x[j];
+      const float r = a + fp_env_mul(cells[mf] - a, st.fb_frac);
+      const float v = fp_env_mul(r, st.fb) + x[j];
       st.k = 0;
       cells[0] = v;
       const int64_t nr = st.whole > 0 ? len - st.whole : 0;
       const int64_t mr = nr == 0 ? len - 1 : nr - 1;
       const float e = cells[nr];
-      const float q = e + (st.frac * (cells[mr] - e));
-      y[j] = (q * st.ff) + (st.blend * v);
+      const float q = e + fp_env_mul(cells[mr] - e, st.frac);
+      y[j] = fp_env_mul(q, st.ff) + fp_env_mul(v, st.blend);
       ++j;
       continue;
     }
@@ -285,16 +286,16 @@ template <bool gains_move, bool bounded>
       gains_step<gains_move>(st);
       delay_step<bounded>(st, targets[j + i]);
       const float a = pa[i];
-      const float r = a + (fb_frac * (pb[i] - a));
-      const float v = (r * st.fb) + x[j + i];
+      const float r = a + fp_env_mul(pb[i] - a, fb_frac);
+      const float v = fp_env_mul(r, st.fb) + x[j + i];
       pw[i] = v;
       int64_t nr = k + 1 + i - st.whole;
       nr += nr < 0 ? len : 0;
       int64_t mr = nr - 1;
       mr += mr < 0 ? len : 0;
       const float e = cells[nr];
-      const float q = e + (st.frac * (cells[mr] - e));
-      y[j + i] = (q * st.ff) + (st.blend * v);
+      const float q = e + fp_env_mul(cells[mr] - e, st.frac);
+      y[j + i] = fp_env_mul(q, st.ff) + fp_env_mul(v, st.blend);
     }
     st.k = k + run;
     j += run;

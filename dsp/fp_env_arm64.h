@@ -25,6 +25,18 @@ inline fp_env_state fp_env_flush_denormals() {
   return before;
 }
 
+// x * g as x86-64 gives it with denormals flushed, for |g| <= 2^126 (a gain
+// or a fraction): flushed only when the rounded product is below 2^-126. A
+// non-zero product is the same on both. A zero one is taken again with g
+// doubled (exact), where the tiny case lies one binade higher: a product
+// that rounds up to 2^-126 now rounds to 2^-125 without being flushed and
+// halves back exactly; every other one gives the zero again, with its sign.
+inline float fp_env_mul(float x, float g) {
+  const float p = x * g;
+  const float again = (x * (g + g)) * 0.5f;
+  return p == 0.0f ? again : p;
+}
+
 // Gives FZ back its value from before; every other bit (rounding mode,
 // default NaN, the half-precision flush) stays as it is.
 inline void fp_env_restore(fp_env_state before) {
