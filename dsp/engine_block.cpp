@@ -22,3 +22,12 @@ void engine_process_block(engine* e, const float* const* x, float* const* y, uin
     engine_process(e, x, y, n);
     if (!all_finite(y[0], n)) engine_reset(e);
 }
+
+bool engine_accept_sample_rate(double rate, float* narrowed) {
+    constexpr double max_rate = 1.0e9;
+    if (!(rate > 0.0 && rate <= max_rate)) return false;
+    const float f = static_cast<float>(rate);
+    if (!(f > 0.0f)) return false;
+    *narrowed = f;
+    return true;
+}
