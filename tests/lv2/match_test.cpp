@@ -140,6 +140,9 @@ std::vector<float> readWav(const std::string& path, SF_INFO* info) {
 
 // lv2apply sets the controls before activate() and runs one frame per run().
 TEST(Lv2Apply, GivesTheVst3ModulesBitsAtOneSampleBlocks) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "lv2apply, built without sanitizers, cannot load this build's instrumented module";
+#endif
     World& w = World::get();  // LV2_PATH holds the bundle
     ASSERT_NE(w.plugin, nullptr);
     const std::string in = w.dir + "/in.wav", out = w.dir + "/out.wav", err = w.dir + "/stderr.txt";
