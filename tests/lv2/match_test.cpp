@@ -146,6 +146,12 @@ TEST(Lv2Apply, GivesTheVst3ModulesBitsAtOneSampleBlocks) {
     World& w = World::get();  // LV2_PATH holds the bundle
     ASSERT_NE(w.plugin, nullptr);
     const std::string in = w.dir + "/in.wav", out = w.dir + "/out.wav", err = w.dir + "/stderr.txt";
+    struct Remove {
+        std::vector<std::string> files;
+        ~Remove() {
+            for (const std::string& f : files) std::remove(f.c_str());
+        }
+    } remove{{in, out, err}};
     const std::vector<float> input = testSignal(20000, seed());
     ASSERT_TRUE(writeWav(in, input, 44100));
     const std::string command = "lv2apply -i '" + in + "' -o '" + out +
@@ -176,9 +182,6 @@ TEST(Lv2Apply, GivesTheVst3ModulesBitsAtOneSampleBlocks) {
         vst3.block(&input[i], &want, 1, none);
         ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want)) << "sample " << i;
     }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(err.c_str());
 }
 
 }  // namespace
