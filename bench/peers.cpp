@@ -8,9 +8,12 @@
 // changes every block). The calling thread keeps the default floating-point
 // setting, as a host's thread that does not flush denormals.
 //
-// usage: sweepcomb_peers [--bundle PATH] [--rounds N] [--json]
+// usage: sweepcomb_peers [--bundle PATH] [--ladspa DIR] [--rounds N] [--json]
+//                        [--module-only] [--block N] [--mode fixed|change]
 // Prints ns per sample (the median over the rounds) and each peer's time
 // over the module's (its throughput ratio) per block size and mode.
+// --module-only and --block narrow the run, e.g. for an instruction count
+// under callgrind.
 #include <dlfcn.h>
 #include <ladspa.h>
 #include <sched.h>
@@ -298,7 +301,9 @@ int main(int argc, char** argv) {
     std::string bundle = SWEEPCOMB_BUNDLE_PATH;
     std::string ladspaDir = "/usr/lib/ladspa";
     int rounds = 41;
-    bool json = false;
+    bool json = false, moduleOnly = false;
+    int onlyBlock = 0;
+    std::string mode;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--bundle" && i + 1 < argc) {
@@ -309,8 +314,17 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--module-only") {
+            moduleOnly = true;
+        } else if (a == "--block" && i + 1 < argc) {
+            onlyBlock = std::atoi(argv[++i]);
+        } else if (a == "--mode" && i + 1 < argc) {
+            mode = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json] [--module-only] [--block N] "
+                         "[--mode fixed|change]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -329,7 +343,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     peers.push_back(std::move(mod));
-    for (const LadspaSpec& s : ladspaSpecs()) {
+    for (const LadspaSpec& s : moduleOnly ? std::vector<LadspaSpec>{} : ladspaSpecs()) {
         auto p = LadspaPeer::load(ladspaDir, s, error);
         if (!p) {
             std::fprintf(stderr, "sweepcomb_peers: %s (scripts/install-deps dsp)\n", error.c_str());
@@ -346,7 +360,9 @@ int main(int argc, char** argv) {
 
     std::vector<Case> cases;
     for (int b : blockSizes) {
+        if (onlyBlock != 0 && b != onlyBlock) continue;
         for (bool changing : {false, true}) {
+            if (!mode.empty() && changing != (mode == "change")) continue;
             for (auto& p : peers) cases.push_back({p.get(), b, changing, {}});
         }
     }
@@ -384,8 +400,9 @@ int main(int argc, char** argv) {
                 rounds);
     std::printf("%-28s %6s  %-16s  %-16s\n", "", "block", "fixed settings", "Rate every block");
     for (int b : blockSizes) {
+        if (onlyBlock != 0 && b != onlyBlock) continue;
         for (auto& p : peers) {
-            double ns[2], ratio[2];
+            double ns[2] = {NAN, NAN}, ratio[2] = {NAN, NAN};
             for (const Case& c : cases) {
                 if (c.peer != p.get() || c.block != b) continue;
                 ns[c.changing] = median(c.ns);

@@ -13,3 +13,6 @@
 // shows in the block's output, so a non-finite output resets the engine and
 // the next block starts clean; the bad block itself stays as computed.
 void engine_process_block(engine* e, const float* const* x, float* const* y, uint64_t n);
+
+// True when none of the n samples is a NaN or an infinity.
+bool engine_block_finite(const float* y, uint64_t n);
