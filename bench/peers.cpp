@@ -10,10 +10,13 @@
 //
 // usage: sweepcomb_peers [--bundle PATH] [--ladspa DIR] [--rounds N] [--json]
 //                        [--module-only] [--block N] [--mode fixed|change]
+//                        [--compare PATH]
 // Prints ns per sample (the median over the rounds) and each peer's time
 // over the module's (its throughput ratio) per block size and mode.
-// --module-only and --block narrow the run, e.g. for an instruction count
-// under callgrind.
+// --module-only, --block and --mode narrow the run, e.g. for an instruction
+// count under callgrind; --compare adds a second build of the module (its
+// bundle at PATH) as one more peer, to time a change against the same
+// interleaved rounds.
 #include <dlfcn.h>
 #include <ladspa.h>
 #include <sched.h>
@@ -303,7 +306,7 @@ int main(int argc, char** argv) {
     int rounds = 41;
     bool json = false, moduleOnly = false;
     int onlyBlock = 0;
-    std::string mode;
+    std::string mode, compare;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--bundle" && i + 1 < argc) {
@@ -320,10 +323,12 @@ int main(int argc, char** argv) {
             onlyBlock = std::atoi(argv[++i]);
         } else if (a == "--mode" && i + 1 < argc) {
             mode = argv[++i];
+        } else if (a == "--compare" && i + 1 < argc) {
+            compare = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json] [--module-only] [--block N] "
-                         "[--mode fixed|change]\n",
+                         "[--mode fixed|change] [--compare PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -343,6 +348,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     peers.push_back(std::move(mod));
+    if (!compare.empty()) {
+        auto other = ModulePeer::load(compare, error);
+        if (!other) {
+            std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", compare.c_str(), error.c_str());
+            return 1;
+        }
+        other->name = "sweepcomb at --compare";
+        peers.push_back(std::move(other));
+    }
     for (const LadspaSpec& s : moduleOnly ? std::vector<LadspaSpec>{} : ladspaSpecs()) {
         auto p = LadspaPeer::load(ladspaDir, s, error);
         if (!p) {

@@ -106,9 +106,8 @@ constexpr double exp2Of32nds[32] = {
 
 // exp(t) * m for t in [0, 8], within 2^-46 of the exact value (the
 // library's exp is within 2^-52): t / ln 2 = k + j/32 + f with |f| <= 1/64,
-// and 2^f by its Taylor series to the fifth power (the rest is below 2^-48;
-// with |f| < 1/32 in the directed rounding modes, below 2^-42), in pairs so
-// that the steps overlap.
+// and 2^f by its Taylor series to the fifth power (the rest is below 2^-48),
+// in pairs so that the steps overlap.
 double expTimes(double t, double m) {
     const double u = t * 0x1.71547652b82fep+5;   // 32 t / ln 2, at most 370
     const double n = (u + 0x1.8p52) - 0x1.8p52;  // u rounded to a whole number
@@ -123,16 +122,16 @@ double expTimes(double t, double m) {
 }
 
 // Whether every double within y * 2^-40 of y (a positive double in the
-// range of normal floats) narrows to the same float as y, in any rounding
-// mode. The exact value of exp(t) * min, the library's rounding of it and
-// expTimes' all lie within that distance, so then all three narrow alike.
-// Narrowing drops 29 bits; its result can change only where they are all
-// zero (a float: the directed modes) or 1 followed by zeros (halfway: to
-// nearest), and 2^-40 * y is at most 2^13 units of the last of them.
+// range of normal floats) narrows to the same float as y, rounding to
+// nearest (the mode the module computes in). The exact value of
+// exp(t) * min, the library's rounding of it and expTimes' all lie within
+// that distance, so then all three narrow alike. Narrowing drops 29 bits;
+// its result changes where they are 1 followed by zeros (halfway), and
+// 2^-40 * y is at most 2^13 units of the last of them.
 bool roundsAlike(double y) {
     constexpr std::uint64_t half = std::uint64_t{1} << 28, margin = std::uint64_t{1} << 14;
-    const std::uint64_t low = std::bit_cast<std::uint64_t>(y) & (half - 1);
-    return low - margin < half - 2 * margin;  // unsigned: margin <= low < half - margin
+    const std::uint64_t dropped = std::bit_cast<std::uint64_t>(y) & ((half << 1) - 1);
+    return dropped - (half - margin) >= 2 * margin;  // unsigned: outside half +- margin
 }
 
 float limitTo(float v, const ParameterInData& r) {
@@ -144,6 +143,11 @@ float limitTo(float v, const ParameterInData& r) {
     return v;
 }
 
+// Out of line, so that the common path needs no stack frame.
+[[gnu::noinline, gnu::cold]] float storedByTheRules(const ParameterInData& r, double x) {
+    return static_cast<float>(parameterAdjustPlain(r, parameterMapToPlain(r, x)));
+}
+
 }  // namespace
 
 float parameterStoredOfNormalized(const ParameterInData& r, double x) {
@@ -153,6 +157,9 @@ float parameterStoredOfNormalized(const ParameterInData& r, double x) {
         r.min >= 1e-30 && r.min <= 1e30) {
         const double y = expTimes(x * r.logRatio, r.min);
         if (roundsAlike(y)) return limitTo(static_cast<float>(y), r);
+        return storedByTheRules(r, x);
     }
+    if (r.flags & parameterFlagLogarithmic) return storedByTheRules(r, x);
+    // Linear: one multiplication and one addition, then the limit.
     return static_cast<float>(parameterAdjustPlain(r, parameterMapToPlain(r, x)));
 }
