@@ -21,3 +21,6 @@ void engine_process_block(engine* e, const float* const* x, float* const* y, uin
 // success *narrowed holds the rate the engine is prepared with; on refusal it
 // is left alone.
 bool engine_accept_sample_rate(double rate, float* narrowed);
+
+// True when none of the n samples is a NaN or an infinity.
+bool engine_block_finite(const float* y, uint64_t n);
