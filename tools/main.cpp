@@ -150,10 +150,12 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
             source = makeDemoSignal(o.sampleRate.value_or(48000.0), o.channels);
         }
     }
-    int outFormat = 0;
-    if (!o.output.empty() && !chooseFormat(o, inputFormat, outFormat, error)) return fail(exitUsage, error);
+    // The extension as given, even when the name is a link to another file.
+    const Options given = o;
     for (std::string* path : {&o.output, &o.saveState, &o.savePreset})
         if (!path->empty() && !checkOutputPath(*path, error)) return fail(exitOutput, error);
+    int outFormat = 0;
+    if (!o.output.empty() && !chooseFormat(given, inputFormat, outFormat, error)) return fail(exitUsage, error);
     if (!distinctFiles(o, error)) return fail(exitOutput, error);
     StartState start;
     if (!readStartState(o, p.cid, start, error)) return fail(exitState, error);
