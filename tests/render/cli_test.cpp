@@ -147,7 +147,7 @@ TEST(RenderCli, KeepsAHangUpIgnoredAsItsCallerAsked) {
     struct sigaction ignore {}, old {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &old);
-    int pid = startRender({"-o", dir.path("out.wav"), "--block", "1", "--tail", "2", "--quiet"});
+    int pid = startRender({"-o", dir.path("out.wav"), "--block", "1", "--tail", "1", "--quiet"});
     sigaction(SIGHUP, &old, nullptr);
     ASSERT_TRUE(rendering(dir.path(".out.wav.sweepcomb-render-" + std::to_string(pid) + ".part")));
     kill(pid, SIGHUP);
