@@ -11,4 +11,10 @@ fi
 # A unique symbol (type u) would keep the module loaded after dlclose.
 unique=$("$nm" -D "$module" | awk '$2 == "u"')
 if [ -n "$unique" ]; then echo "unique symbols:"; echo "$unique"; exit 1; fi
+# Libraries it needs: the C, math, C++ and GCC runtimes and the loader
+# (and the sanitizer runtimes in sanitizer builds).
+needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+others=$(echo "$needed" | grep -vE '^(libc|libm|libstdc\+\+|libgcc_s|ld-linux.*|lib(a|ub|t)san)\.so' || true)
+if [ -n "$others" ]; then echo "needs more than the runtimes: $others"; exit 1; fi
 echo "exports: $(echo $have)"
+echo "needs: $(echo $needed)"
