@@ -19,3 +19,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(SWEEPCOMB_QEMU NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${SWEEPCOMB_QEMU} -L /usr/${SWEEPCOMB_CROSS_PREFIX})
+# Emulated code runs many times slower: the exhaustive tests take a sample.
+set(SWEEPCOMB_TESTS_EMULATED ON)

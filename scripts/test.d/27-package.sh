@@ -26,6 +26,8 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
   mkdir -p "$tmp/list" && (cd "$tmp/list" && cmake -E tar tf "$root/$archive") >"$tmp/listing" 2>/dev/null
   for f in sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so sweepcomb.vst3/Contents/aarch64-linux/sweepcomb.so \
            sweepcomb.vst3/Contents/x86_64-win/sweepcomb.vst3 sweepcomb.vst3/Contents/Resources/moduleinfo.json \
+           lv2/x86_64-linux/sweepcomb.lv2/sweepcomb.so lv2/x86_64-linux/sweepcomb.lv2/manifest.ttl \
+           lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so lv2/aarch64-linux/sweepcomb.lv2/manifest.ttl \
            LICENSE INSTALL.txt; do
     check "$archive holds $f" grep -qx "$name/$f" "$tmp/listing"
   done
@@ -40,6 +42,8 @@ check "x86_64-linux holds an x86-64 ELF object" \
   bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, x86-64"' _ "$contents/x86_64-linux/sweepcomb.so"
 check "aarch64-linux holds an AArch64 ELF object" \
   bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$contents/aarch64-linux/sweepcomb.so"
+check "the aarch64 LV2 bundle holds an AArch64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$tmp/x/$name/lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so"
 check "x86_64-win holds an x86-64 DLL" \
   bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$contents/x86_64-win/sweepcomb.vst3"
 # The unpacked bundle loads in the fixed render of x86-64 and of aarch64
