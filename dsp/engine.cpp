@@ -11,12 +11,14 @@
 
 #include "dsp/fp_env.h"
 #include "dsp/vec4.h"
+#include "dsp/vec8.h"
 
 // No memory until engine_mem_set: engine_process then writes silence.
 void engine_init(engine* e) {
   dh_flanger_setup(&e->flanger);
   e->flanger.memory.cells = nullptr;
   e->flanger.memory.write_index = 0;
+  engine_use_wide_lanes(e, true);
 }
 
 // The old block was sized for the old rate; it is let go so that nothing
@@ -208,17 +210,23 @@ struct fast_state {
 // the clamp at 0 and the cut never apply; and a step from a delay equal to
 // its (non-zero, finite) target returns that target with the same bits and
 // the same split, so the "has it moved" test can go too.
+//
+// The smoothing step itself is dh_smoother_tick_snap.
+inline void delay_smooth(float& delay, float target, float pole, float snap_sq) {
+  const float s = ((delay - target) * pole) + target;
+  const float d = s - target;
+  if (d * d <= snap_sq) {
+    SWEEPCOMB_KEEP_BRANCH();
+    delay = target;
+  } else {
+    delay = s;
+  }
+}
+
 template <bool bounded>
 inline void delay_step(fast_state& st, float target) {
   if (bounded || !(st.delay == target)) {
-    const float s = ((st.delay - target) * st.pole) + target;
-    const float d = s - target;
-    if (d * d <= st.snap_sq) {
-      SWEEPCOMB_KEEP_BRANCH();
-      st.delay = target;
-    } else {
-      st.delay = s;
-    }
+    delay_smooth(st.delay, target, st.pole, st.snap_sq);
     float cells_d = st.delay * st.fs;
     if (!bounded) cells_d = cells_d > 0.0f ? cells_d : 0.0f;
     if (bounded || cells_d < st.trunc_limit) {
@@ -302,11 +310,146 @@ template <bool gains_move, bool bounded>
   }
 }
 
+// One lane, for a chunk's last samples and for builds without vector steps.
+struct lanes1 {
+  static constexpr int n = 1;
+  using f = float;
+  using i = int32_t;
+  static f splat(float v) { return v; }
+  static i splat_int(int32_t v) { return v; }
+  static i iota() { return 0; }
+  static f load(const float* p) { return *p; }
+  static void store(float* p, f v) { *p = v; }
+  static i trunc(f v) { return static_cast<int32_t>(v); }
+  static f to_float(i v) { return static_cast<float>(v); }
+  static f gather(const float* base, i idx) { return base[idx]; }
+};
+
+#if defined(SWEEPCOMB_VEC4)
+using lanes_narrow = lanes4;
+#else
+using lanes_narrow = lanes1;
+#endif
+
+// The most ring cells comb_chunk_lanes copies (2 ms at about 500 kHz).
+constexpr int64_t linear_max_len = 1024;
+
+template <class L>
+[[gnu::always_inline]] inline void copy_cells(float* to, const float* from, int64_t n) {
+  int64_t i = 0;
+  for (; i + L::n <= n; i += L::n) {
+    __asm__ volatile("");  // no memcpy call
+    L::store(to + i, L::load(from + i));
+  }
+  for (; i < n; ++i) {
+    __asm__ volatile("");
+    to[i] = from[i];
+  }
+}
+
+// What comb_lanes reads: lin[i] for i < len is the ring from its oldest cell
+// on, lin[len + j] the chunk's sample j; the rest in every lane.
+template <class L>
+struct linear_comb {
+  using F = typename L::f;
+  using I = typename L::i;
+  float* lin;
+  int32_t len, fb_int;
+  I len_lanes, iota;
+  F fb_frac, fs, blend, ff, fb;
+
+  linear_comb(float* cells, const fast_state& st)
+      : lin(cells), len(static_cast<int32_t>(st.len)), fb_int(static_cast<int32_t>(st.fb_int)),
+        len_lanes(L::splat_int(len)), iota(L::iota()), fb_frac(L::splat(st.fb_frac)), fs(L::splat(st.fs)),
+        blend(L::splat(st.blend)), ff(L::splat(st.ff)), fb(L::splat(st.fb)) {}
+};
+
+// Samples j .. j + L::n - 1 of the chunk through the comb, from their
+// smoothed delays. The steps and their order are dh_comb_tick's, lane by
+// lane; only the ring's indices become plain offsets into lin.
+template <class L, class C>
+[[gnu::always_inline]] inline void comb_lanes(const C& c, const float* delays, const float* x, float* y, int32_t j) {
+  using F = typename L::f;
+  using I = typename L::i;
+  // The split as delay_step makes it for a bounded delay.
+  const F cells_d = L::load(delays + j) * F(c.fs);
+  const I whole = L::trunc(cells_d);
+  const F frac = cells_d - L::to_float(whole);
+  // The feedback tap reads fb_int + 1 and fb_int + 2 cells before each new
+  // one: with fb_int >= L::n - 1 none of them is this group's own.
+  const float* tap = c.lin + c.len + j - 1 - c.fb_int;
+  const F a = L::load(tap);
+  const F r = a + fp_env_mul_lanes(L::load(tap - 1) - a, F(c.fb_frac));
+  const F v = fp_env_mul_lanes(r, F(c.fb)) + L::load(x + j);
+  L::store(c.lin + c.len + j, v);
+  // The feedforward tap reads whole and whole + 1 cells back; the group's
+  // new cells are stored, so whole = 0 reads v itself. whole + 1 = len is
+  // the one read the ring wraps onto the cell just written (n - 1 below 0).
+  const I pos = I(c.iota) + (c.len + j);
+  const I ie = pos - whole;
+  const I ib = whole + 1 == I(c.len_lanes) ? pos : ie - 1;
+  const F e = L::gather(c.lin, ie);
+  const F q = e + fp_env_mul_lanes(L::gather(c.lin, ib) - e, frac);
+  L::store(y + j, fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend)));
+}
+
+// comb_chunk for landed gains and a bounded chunk, L::n samples at a time:
+// first the delay smoothing (the one chain from sample to sample) in place
+// of the targets, then the comb over a straight copy of the ring, so that
+// no index wraps and no vector reads a cell its own lanes write later.
+// Preconditions: len <= linear_max_len, L::n - 1 <= fb_int <= len - 2.
+//
+// The smoothing runs one group ahead of the comb: the processor then works
+// on a group's comb while the next group's chain of dependent steps runs,
+// instead of one waiting for the other.
+template <class L>
+[[gnu::always_inline]] inline void comb_chunk_lanes(fast_state& st, float* lin, float* targets, const float* x,
+                                                    float* y, int64_t m) {
+  const int64_t len = st.len, k = st.k;
+  copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
+  copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
+  const linear_comb<L> c(lin, st);
+  const linear_comb<lanes1> c1(lin, st);
+  const auto mi = static_cast<int32_t>(m);
+  const float pole = st.pole, snap_sq = st.snap_sq;
+  float delay = st.delay;
+  int32_t smoothed = 0;
+  const auto smooth_to = [&](int32_t end) {
+    for (; smoothed < end; ++smoothed) {
+      delay_smooth(delay, targets[smoothed], pole, snap_sq);
+      targets[smoothed] = delay;
+    }
+  };
+  smooth_to(mi < L::n ? mi : L::n);
+  int32_t j = 0;
+  for (; j + L::n <= mi; j += L::n) {
+    smooth_to(j + 2 * L::n < mi ? j + 2 * L::n : mi);
+    comb_lanes<L>(c, targets, x, y, j);
+  }
+  for (; j < mi; ++j) comb_lanes<lanes1>(c1, targets, x, y, j);
+  st.delay = delay;
+  const float cells_d = delay * st.fs;
+  st.whole = static_cast<int32_t>(cells_d);
+  st.frac = cells_d - static_cast<float>(static_cast<int32_t>(cells_d));
+
+  // The newest min(m, len) cells back into the ring, at (k + 1 + j) mod len.
+  const int64_t first = m > len ? m - len : 0;
+  int64_t p = k + 1 + first;
+  while (p >= len) p -= len;
+  const int64_t count = m - first;
+  const int64_t head = len - p < count ? len - p : count;
+  copy_cells<L>(st.cells + p, lin + len + first, head);
+  copy_cells<L>(st.cells, lin + len + first + head, count - head);
+  int64_t kn = k + m;
+  while (kn >= len) kn -= len;
+  st.k = kn;
+}
+
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
 // the feedback delay on its target, and every gain landed unless
 // gains_move.
-template <bool gains_move>
-void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
+template <class L, bool gains_move>
+[[gnu::always_inline]] inline void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   dh_comb* c = &f->comb;
   const float step = dh_lfo_step(f->lfo.increment);
   float phase = f->lfo.phase;
@@ -338,19 +481,26 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   // [0, 1 - 2^-20]: its rounding errors are far below the pole's pull.
   const bool pole_ok = st.pole >= 0.0f && st.pole <= 1.0f - 0x1p-20f;
 
+  // The straight copy of the ring needs a short ring and a feedback tap at
+  // least a vector's width back (not so at very low sample rates).
+  const bool linear_ok = !gains_move && st.len <= linear_max_len && st.fb_int >= L::n - 1 && st.fb_int <= st.len - 2;
+
   float target = c->ff_delay;
-  alignas(16) float targets[chunk + 4];
+  alignas(32) float targets[chunk + 4];
+  alignas(32) float lin[linear_ok ? linear_max_len + chunk : 1];
   for (uint64_t base = 0; base < n; base += chunk) {
     const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
     const bool bounded = sweep_targets(phase, step, f->centre_delay, f->amount, st.delay, st.fs, st.trunc_limit,
                                        targets, static_cast<uint64_t>(m)) &&
                          pole_ok;
-    if (bounded) {
+    target = targets[m - 1];
+    if (bounded && linear_ok) {
+      comb_chunk_lanes<L>(st, lin, targets, in + base, out + base, m);
+    } else if (bounded) {
       comb_chunk<gains_move, true>(st, targets, in + base, out + base, m);
     } else {
       comb_chunk<gains_move, false>(st, targets, in + base, out + base, m);
     }
-    target = targets[m - 1];
   }
 
   f->lfo.phase = phase;
@@ -364,7 +514,35 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   f->memory.write_index = static_cast<uint64_t>(st.k);
 }
 
+void process_moving(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  process_fast<lanes_narrow, true>(f, in, out, n);
+}
+
+void process_landed_narrow(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  process_fast<lanes_narrow, false>(f, in, out, n);
+}
+
+#if defined(SWEEPCOMB_VEC8)
+// The same loop compiled for AVX2 (without FMA) as a whole, with the comb
+// eight lanes wide.
+[[gnu::target("avx2")]] void process_landed_avx2(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  process_fast<lanes8, false>(f, in, out, n);
+}
+#endif
+
 }  // namespace
+
+bool engine_use_wide_lanes(engine* e, bool wide) {
+  e->process_landed = process_landed_narrow;
+#if defined(SWEEPCOMB_VEC8)
+  if (wide && cpu_has_avx2()) {
+    e->process_landed = process_landed_avx2;
+    return true;
+  }
+#endif
+  (void)wide;
+  return false;
+}
 
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
   dh_flanger* f = &e->flanger;
@@ -392,8 +570,8 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
     return;
   }
   if (gain_landed(&c->blend) && gain_landed(&c->ff) && gain_landed(&c->fb)) {
-    process_fast<false>(f, x[0], y[0], n);
+    e->process_landed(f, x[0], y[0], n);
   } else {
-    process_fast<true>(f, x[0], y[0], n);
+    process_moving(f, x[0], y[0], n);
   }
 }
