@@ -63,33 +63,48 @@ bool gain_landed(const dh_comb_gain* g) {
   return dh_approx_bits(next) == dh_approx_bits(g->current);
 }
 
-// sin_cycle for a phase already in [0, 1): its first step, x - floor(x),
-// gives x itself there (or +0 for -0, which the next step maps alike). The
-// polynomial p is never negative there (+0 at w = +0), so "p when y < 0,
-// else -p" is p with the sign bit set to the inverse of y's.
+// One lane, for a chunk's last samples and for builds without vector steps.
+struct lanes1 {
+  static constexpr int n = 1;
+  using f = float;
+  using i = int32_t;
+  static f splat(float v) { return v; }
+  static i splat_int(int32_t v) { return v; }
+  static i iota() { return 0; }
+  static f load(const float* p) { return *p; }
+  static void store(float* p, f v) { *p = v; }
+  static i trunc(f v) { return static_cast<int32_t>(v); }
+  static f to_float(i v) { return static_cast<float>(v); }
+  static i bits(f v) { return std::bit_cast<int32_t>(v); }
+  static f from_bits(i v) { return std::bit_cast<float>(v); }
+  static f gather(const float* base, i idx) { return base[idx]; }
+};
+
 #if defined(SWEEPCOMB_VEC4)
-inline f32x4 sin_unit_phase4(f32x4 x) {
-  const f32x4 one = vec4_splat(1.0f);
-  const i32x4 sign = vec4_splat_bits(0x80000000u);
-  const f32x4 half_pi = vec4_splat(dh_approx_half_pi);
-  const f32x4 y = (x + x) - one;
-  const f32x4 ay = vec4_float(vec4_bits(y) & ~sign);
-  const f32x4 z = vec4_float(vec4_bits((ay + ay) - one) & ~sign);
-  const f32x4 w = half_pi - (z * half_pi);
-  const f32x4 c = vec4_splat(dh_approx_sin_c0) - (w * vec4_splat(dh_approx_sin_c1));
-  const f32x4 p = (c * (w * w)) + w;
-  return vec4_float(vec4_bits(p) ^ (~vec4_bits(y) & sign));
-}
+using lanes_narrow = lanes4;
 #else
-inline float sin_unit_phase(float x) {
-  const float y = (x + x) - 1.0f;
-  const float ay = dh_approx_abs(y);
-  const float z = dh_approx_abs((ay + ay) - 1.0f);
-  const float w = dh_approx_half_pi - (z * dh_approx_half_pi);
-  const float p = ((dh_approx_sin_c0 - (w * dh_approx_sin_c1)) * (w * w)) + w;
-  return (dh_approx_bits(y) & 0x80000000u) ? p : -p;
-}
+using lanes_narrow = lanes1;
 #endif
+
+// sin_cycle for a phase already in [0, 1), lane by lane: its first step,
+// x - floor(x), gives x itself there (or +0 for -0, which the next step maps
+// alike). The polynomial p is never negative there (+0 at w = +0), so "p
+// when y < 0, else -p" is p with the sign bit set to the inverse of y's.
+template <class L>
+[[gnu::always_inline]] inline typename L::f sin_unit_phase(typename L::f x) {
+  using F = typename L::f;
+  using I = typename L::i;
+  const I sign = L::splat_int(INT32_MIN);
+  const F one = L::splat(1.0f);
+  const F half_pi = L::splat(dh_approx_half_pi);
+  const F y = (x + x) - one;
+  const F ay = L::from_bits(L::bits(y) & ~sign);
+  const F z = L::from_bits(L::bits((ay + ay) - one) & ~sign);
+  const F w = half_pi - (z * half_pi);
+  const F c = L::splat(dh_approx_sin_c0) - (w * L::splat(dh_approx_sin_c1));
+  const F p = (c * (w * w)) + w;
+  return L::from_bits(L::bits(p) ^ (~L::bits(y) & sign));
+}
 
 constexpr uint64_t chunk = 128;
 
@@ -162,7 +177,7 @@ inline bool sweep_targets(float& phase, float step, float centre, float amount, 
   const f32x4 fs4 = vec4_splat(fs), zero = vec4_splat(0.0f), limit = vec4_splat(trunc_limit);
   i32x4 ok = vec4_splat_bits(0xFFFFFFFFu);
   for (uint64_t j = 0; j < m; j += 4) {
-    const f32x4 s = sin_unit_phase4(vec4_load(t + j));
+    const f32x4 s = sin_unit_phase<lanes4>(vec4_load(t + j));
     const f32x4 tv = c4 + (s * a4);
     vec4_store(t + j, tv);
     const f32x4 cells = tv * fs4;
@@ -171,7 +186,7 @@ inline bool sweep_targets(float& phase, float step, float centre, float amount, 
   in_range = in_range && vec4_all(ok);
 #else
   for (uint64_t j = 0; j < m; ++j) {
-    t[j] = centre + (sin_unit_phase(t[j]) * amount);
+    t[j] = centre + (sin_unit_phase<lanes1>(t[j]) * amount);
     const float cells = t[j] * fs;
     in_range = in_range && cells > 0.0f && cells < trunc_limit;
   }
@@ -310,27 +325,6 @@ template <bool gains_move, bool bounded>
   }
 }
 
-// One lane, for a chunk's last samples and for builds without vector steps.
-struct lanes1 {
-  static constexpr int n = 1;
-  using f = float;
-  using i = int32_t;
-  static f splat(float v) { return v; }
-  static i splat_int(int32_t v) { return v; }
-  static i iota() { return 0; }
-  static f load(const float* p) { return *p; }
-  static void store(float* p, f v) { *p = v; }
-  static i trunc(f v) { return static_cast<int32_t>(v); }
-  static f to_float(i v) { return static_cast<float>(v); }
-  static f gather(const float* base, i idx) { return base[idx]; }
-};
-
-#if defined(SWEEPCOMB_VEC4)
-using lanes_narrow = lanes4;
-#else
-using lanes_narrow = lanes1;
-#endif
-
 // The most ring cells comb_chunk_lanes copies (2 ms at about 500 kHz).
 constexpr int64_t linear_max_len = 1024;
 
@@ -393,18 +387,33 @@ template <class L, class C>
   L::store(y + j, fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend)));
 }
 
-// comb_chunk for landed gains and a bounded chunk, L::n samples at a time:
-// first the delay smoothing (the one chain from sample to sample) in place
-// of the targets, then the comb over a straight copy of the ring, so that
-// no index wraps and no vector reads a cell its own lanes write later.
-// Preconditions: len <= linear_max_len, L::n - 1 <= fb_int <= len - 2.
-//
-// The smoothing runs one group ahead of the comb: the processor then works
-// on a group's comb while the next group's chain of dependent steps runs,
-// instead of one waiting for the other.
+// The sweep's targets, c + sin * a, for the samples [from, to) of the
+// chunk: buf holds their phases and receives the targets.
 template <class L>
-[[gnu::always_inline]] inline void comb_chunk_lanes(fast_state& st, float* lin, float* targets, const float* x,
-                                                    float* y, int64_t m) {
+[[gnu::always_inline]] inline void targets_of_phases(float* buf, int32_t from, int32_t to, float centre,
+                                                     float amount) {
+  int32_t j = from;
+  for (; j + L::n <= to; j += L::n) {
+    const typename L::f s = sin_unit_phase<L>(L::load(buf + j));
+    L::store(buf + j, L::splat(centre) + (s * L::splat(amount)));
+  }
+  for (; j < to; ++j) buf[j] = centre + (sin_unit_phase<lanes1>(buf[j]) * amount);
+}
+
+// comb_chunk for landed gains over a chunk that lanes_in_range admits, L::n
+// samples at a time, over a straight copy of the ring, so that no index
+// wraps and no vector reads a cell its own lanes write later. buf holds the
+// chunk's phases. Three steps run on it in a pipeline, each a group of
+// samples ahead of the next: the sines and targets, the delay smoothing
+// (the one chain of dependent steps from sample to sample, see
+// delay_step: every step of a bounded delay moves), the comb. The processor
+// then works on one group's sines and comb while another's chain runs,
+// instead of one waiting for the other.
+// Preconditions: len <= linear_max_len, L::n - 1 <= fb_int <= len - 2.
+template <class L>
+[[gnu::always_inline]] inline void comb_chunk_lanes(fast_state& st, float* lin, float* buf, float centre,
+                                                    float amount, float& target, const float* x, float* y,
+                                                    int64_t m) {
   const int64_t len = st.len, k = st.k;
   copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
   copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
@@ -413,20 +422,30 @@ template <class L>
   const auto mi = static_cast<int32_t>(m);
   const float pole = st.pole, snap_sq = st.snap_sq;
   float delay = st.delay;
-  int32_t smoothed = 0;
+  int32_t swept = 0, smoothed = 0;
+  const auto sweep_to = [&](int32_t end) {
+    end = end < mi ? end : mi;
+    targets_of_phases<L>(buf, swept, end, centre, amount);
+    swept = end;
+  };
   const auto smooth_to = [&](int32_t end) {
+    end = end < mi ? end : mi;
     for (; smoothed < end; ++smoothed) {
-      delay_smooth(delay, targets[smoothed], pole, snap_sq);
-      targets[smoothed] = delay;
+      target = buf[smoothed];
+      delay_smooth(delay, target, pole, snap_sq);
+      buf[smoothed] = delay;
     }
   };
-  smooth_to(mi < L::n ? mi : L::n);
+  constexpr int32_t g = L::n;
+  sweep_to(2 * g);
+  smooth_to(g);
   int32_t j = 0;
-  for (; j + L::n <= mi; j += L::n) {
-    smooth_to(j + 2 * L::n < mi ? j + 2 * L::n : mi);
-    comb_lanes<L>(c, targets, x, y, j);
+  for (; j + g <= mi; j += g) {
+    sweep_to(j + 3 * g);
+    smooth_to(j + 2 * g);
+    comb_lanes<L>(c, buf, x, y, j);
   }
-  for (; j < mi; ++j) comb_lanes<lanes1>(c1, targets, x, y, j);
+  for (; j < mi; ++j) comb_lanes<lanes1>(c1, buf, x, y, j);
   st.delay = delay;
   const float cells_d = delay * st.fs;
   st.whole = static_cast<int32_t>(cells_d);
@@ -443,6 +462,23 @@ template <class L>
   int64_t kn = k + m;
   while (kn >= len) kn -= len;
   st.k = kn;
+}
+
+// Whether comb_chunk_lanes may run the whole block: the sweep's sine lies in
+// [-1, 1] (dh_approx_sin_cycle), so every target c + s * a lies in
+// [c - |a|, c + |a|] as rounded (rounding is monotonic); the smoothing keeps
+// the delay between its start and the targets (see pole_ok below), so every
+// delay lies there too. All give a cell count in [0, trunc_limit): the clamp
+// at 0 and the cut never apply, and no delay or target is -0 (a sum of
+// non-negative terms that rounds to zero is +0), so the split is plain
+// truncation. Also false for a NaN anywhere.
+inline bool lanes_in_range(const fast_state& st, float centre, float amount) {
+  const float a = dh_approx_abs(amount);
+  const float lo = centre - a;
+  const float hi = centre + a;
+  const float dc = st.delay * st.fs;
+  return lo >= 0.0f && hi * st.fs < st.trunc_limit && dc >= 0.0f && dc < st.trunc_limit &&
+         dh_approx_bits(st.delay) != 0x80000000u;
 }
 
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
@@ -483,20 +519,24 @@ template <class L, bool gains_move>
 
   // The straight copy of the ring needs a short ring and a feedback tap at
   // least a vector's width back (not so at very low sample rates).
-  const bool linear_ok = !gains_move && st.len <= linear_max_len && st.fb_int >= L::n - 1 && st.fb_int <= st.len - 2;
+  const bool lanes = !gains_move && st.len <= linear_max_len && st.fb_int >= L::n - 1 &&
+                     st.fb_int <= st.len - 2 && pole_ok && lanes_in_range(st, f->centre_delay, f->amount);
 
   float target = c->ff_delay;
   alignas(32) float targets[chunk + 4];
-  alignas(32) float lin[linear_ok ? linear_max_len + chunk : 1];
+  alignas(32) float lin[linear_max_len + chunk];
   for (uint64_t base = 0; base < n; base += chunk) {
     const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
+    if (lanes) {
+      sweep_phases(phase, step, targets, static_cast<uint64_t>(m));
+      comb_chunk_lanes<L>(st, lin, targets, f->centre_delay, f->amount, target, in + base, out + base, m);
+      continue;
+    }
     const bool bounded = sweep_targets(phase, step, f->centre_delay, f->amount, st.delay, st.fs, st.trunc_limit,
                                        targets, static_cast<uint64_t>(m)) &&
                          pole_ok;
     target = targets[m - 1];
-    if (bounded && linear_ok) {
-      comb_chunk_lanes<L>(st, lin, targets, in + base, out + base, m);
-    } else if (bounded) {
+    if (bounded) {
       comb_chunk<gains_move, true>(st, targets, in + base, out + base, m);
     } else {
       comb_chunk<gains_move, false>(st, targets, in + base, out + base, m);

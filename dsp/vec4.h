@@ -54,6 +54,8 @@ struct lanes4 {
   // Truncation toward zero (cvttps2dq, fcvtzs), as the scalar cast.
   static i trunc(f v) { return __builtin_convertvector(v, i); }
   static f to_float(i v) { return __builtin_convertvector(v, f); }
+  static i bits(f v) { return vec4_bits(v); }
+  static f from_bits(i v) { return vec4_float(v); }
   static f gather(const float* base, i idx) { return f{base[idx[0]], base[idx[1]], base[idx[2]], base[idx[3]]}; }
 };
 #endif

@@ -55,6 +55,8 @@ struct lanes8 {
   // Truncation toward zero (vcvttps2dq), as the scalar cast.
   SWEEPCOMB_AVX2 static i trunc(f v) { return __builtin_convertvector(v, i); }
   SWEEPCOMB_AVX2 static f to_float(i v) { return __builtin_convertvector(v, f); }
+  SWEEPCOMB_AVX2 static i bits(f v) { return std::bit_cast<i>(v); }
+  SWEEPCOMB_AVX2 static f from_bits(i v) { return std::bit_cast<f>(v); }
   // base[idx] lane by lane, by one gather instruction. Written as assembly:
   // the compiler's own gather needs the AVX2 mark that these functions
   // cannot carry (see above). The mask (every lane) is used up by it.
