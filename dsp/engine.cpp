@@ -71,6 +71,7 @@ struct lanes1 {
   static f splat(float v) { return v; }
   static i splat_int(int32_t v) { return v; }
   static i iota() { return 0; }
+  static f ramp() { return 1.0f; }
   static f load(const float* p) { return *p; }
   static void store(float* p, f v) { *p = v; }
   static i trunc(f v) { return static_cast<int32_t>(v); }
@@ -112,43 +113,47 @@ constexpr uint64_t chunk = 128;
 // the wrap by compare and subtract: p + step lies in [0, 2), where
 // p - floor(p) is p itself or p - 1 exactly.
 //
-// Runs of four at a time where that gives the same bits: while p and
+// Runs of L::n at a time where that gives the same bits: while p and
 // p + step stay inside one binade [2^e, 2^(e+1)) below 1, every sum is
 // rounded to the same grid u = 2^(e-23) and p itself lies on it, so each
 // step adds the same delta = round(step / u) * u exactly, unless step / u
 // ends in exactly one half, where the rounding follows p's last bit. Then
-// p + k * delta is exact for every k that keeps the sum below 2^(e+1) - u.
-inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
+// p + k * delta is exact for every k that keeps the sum below 2^(e+1) - u
+// (k * delta itself is then a multiple of u below 2^(e+1), so exact too;
+// for the last lane k = L::n is a power of two, exact anyway).
+template <class L>
+[[gnu::always_inline]] inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
+  using F = typename L::f;
   float phase = phase_io;
   uint64_t j = 0;
   while (j < m) {
-#if defined(SWEEPCOMB_VEC4)
-    const uint32_t pb = dh_approx_bits(phase);
-    const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
-    if (e >= 30 && e < 127 && m - j >= 4) {
-      const float top = dh_approx_float((e + 1) << 23);
-      const float half_u = dh_approx_float((e - 24) << 23);
-      const float u = half_u + half_u;
-      const float s = phase + step;
-      const float delta = s - phase;  // both on the grid u: exact
-      // Exact rounding error of phase + step (two-sum), to spot the tie.
-      const float err = (phase - (s - delta)) + (step - delta);
-      if (dh_approx_abs(err) != half_u) {
-        const f32x4 d = vec4_splat(delta);
-        const f32x4 d4 = (d + d) + (d + d);
-        f32x4 p4 = vec4_splat(phase) + (d * f32x4{1.0f, 2.0f, 3.0f, 4.0f});
-        const float limit = top - u;
-        // The last lane is the largest: while it is within the limit, all are.
-        while (m - j >= 4 && p4[3] <= limit) {
-          vec4_store(t + j, p4);
-          j += 4;
-          p4 = p4 + d4;
+    if constexpr (L::n > 1) {
+      const uint32_t pb = dh_approx_bits(phase);
+      const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
+      if (e >= 30 && e < 127 && m - j >= L::n) {
+        const float top = dh_approx_float((e + 1) << 23);
+        const float half_u = dh_approx_float((e - 24) << 23);
+        const float u = half_u + half_u;
+        const float s = phase + step;
+        const float delta = s - phase;  // both on the grid u: exact
+        // Exact rounding error of phase + step (two-sum), to spot the tie.
+        const float err = (phase - (s - delta)) + (step - delta);
+        if (dh_approx_abs(err) != half_u) {
+          const F d = L::splat(delta);
+          const F dn = d * L::splat(static_cast<float>(L::n));
+          F pv = L::splat(phase) + (d * L::ramp());
+          const float limit = top - u;
+          // The last lane is the largest: while it is within the limit, all are.
+          while (m - j >= L::n && pv[L::n - 1] <= limit) {
+            L::store(t + j, pv);
+            j += L::n;
+            pv = pv + dn;
+          }
+          if (j > 0) phase = t[j - 1];
+          if (j >= m) break;
         }
-        if (j > 0) phase = t[j - 1];
-        if (j >= m) break;
       }
     }
-#endif
     float p = phase + step;
     if (p >= 1.0f) {
       SWEEPCOMB_KEEP_BRANCH();
@@ -165,7 +170,7 @@ inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
 // count in (0, trunc_limit) (a NaN fails this too).
 inline bool sweep_targets(float& phase, float step, float centre, float amount, float delay, float fs,
                           float trunc_limit, float* t, uint64_t m) {
-  sweep_phases(phase, step, t, m);
+  sweep_phases<lanes_narrow>(phase, step, t, m);
   const float dc = delay * fs;
   bool in_range = dc > 0.0f && dc < trunc_limit;
 #if defined(SWEEPCOMB_VEC4)
@@ -335,6 +340,12 @@ template <class L>
     __asm__ volatile("");  // no memcpy call
     L::store(to + i, L::load(from + i));
   }
+  // The rest as one more vector ending at n, over cells already copied (the
+  // two arrays never overlap), rather than a branch per cell.
+  if (i < n && n >= L::n) {
+    L::store(to + n - L::n, L::load(from + n - L::n));
+    return;
+  }
   for (; i < n; ++i) {
     __asm__ volatile("");
     to[i] = from[i];
@@ -415,8 +426,6 @@ template <class L>
                                                     float amount, float& target, const float* x, float* y,
                                                     int64_t m) {
   const int64_t len = st.len, k = st.k;
-  copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
-  copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
   const linear_comb<L> c(lin, st);
   const linear_comb<lanes1> c1(lin, st);
   const auto mi = static_cast<int32_t>(m);
@@ -439,6 +448,10 @@ template <class L>
   constexpr int32_t g = L::n;
   sweep_to(2 * g);
   smooth_to(g);
+  // The ring's copy after the first chain steps are under way: its work
+  // then runs beside them.
+  copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
+  copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
   int32_t j = 0;
   for (; j + g <= mi; j += g) {
     sweep_to(j + 3 * g);
@@ -528,7 +541,7 @@ template <class L, bool gains_move>
   for (uint64_t base = 0; base < n; base += chunk) {
     const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
     if (lanes) {
-      sweep_phases(phase, step, targets, static_cast<uint64_t>(m));
+      sweep_phases<L>(phase, step, targets, static_cast<uint64_t>(m));
       comb_chunk_lanes<L>(st, lin, targets, f->centre_delay, f->amount, target, in + base, out + base, m);
       continue;
     }

@@ -49,6 +49,7 @@ struct lanes4 {
   static f splat(float v) { return vec4_splat(v); }
   static i splat_int(int32_t v) { return i{v, v, v, v}; }
   static i iota() { return i{0, 1, 2, 3}; }
+  static f ramp() { return f{1.0f, 2.0f, 3.0f, 4.0f}; }
   static f load(const float* p) { return vec4_load(p); }
   static void store(float* p, f v) { vec4_store(p, v); }
   // Truncation toward zero (cvttps2dq, fcvtzs), as the scalar cast.

@@ -46,6 +46,7 @@ struct lanes8 {
   SWEEPCOMB_AVX2 static f splat(float v) { return f{v, v, v, v, v, v, v, v}; }
   SWEEPCOMB_AVX2 static i splat_int(int32_t v) { return i{v, v, v, v, v, v, v, v}; }
   SWEEPCOMB_AVX2 static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
+  SWEEPCOMB_AVX2 static f ramp() { return f{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}; }
   SWEEPCOMB_AVX2 static f load(const float* p) {
     f v;
     std::memcpy(&v, p, sizeof v);
