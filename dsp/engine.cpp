@@ -5,6 +5,11 @@
 // domain the block runs the steps exactly as written (process_general).
 // tests/dsp compares the two with the literal baseline bit for bit, with the
 // four-lane steps (dsp/vec4.h) and without.
+// GCC warns that passing eight-lane vectors by value changes the calling
+// convention without AVX; the functions that take them are always inlined
+// into the one AVX2 function, never called.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dsp/engine.h"
 
 #include <cstdint>

@@ -52,7 +52,7 @@ struct lanes8 {
     std::memcpy(&v, p, sizeof v);
     return v;
   }
-  SWEEPCOMB_AVX2 static void store(float* p, f v) { std::memcpy(p, &v, sizeof v); }
+  SWEEPCOMB_AVX2 static void store(float* p, const f& v) { std::memcpy(p, &v, sizeof v); }
   // Truncation toward zero (vcvttps2dq), as the scalar cast.
   SWEEPCOMB_AVX2 static i trunc(f v) { return __builtin_convertvector(v, i); }
   SWEEPCOMB_AVX2 static f to_float(i v) { return __builtin_convertvector(v, f); }
