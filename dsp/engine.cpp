@@ -112,7 +112,7 @@ template <class L>
   return L::from_bits(L::bits(p) ^ (~L::bits(y) & sign));
 }
 
-constexpr uint64_t chunk = 128;
+constexpr uint64_t chunk = 256;
 
 // The phases of the next m samples, p' = p + step wrapped into [0, 1), with
 // the wrap by compare and subtract: p + step lies in [0, 2), where
