@@ -245,7 +245,7 @@ int afterSilence(const std::string& bundle, const std::string& statePath, const 
     for (std::uint64_t k = 0; k < 3; ++k) {
         float v;
         std::memcpy(&v, state.data() + 4 * k, 4);  // little-endian, as the state is
-        engine_set_parameter(&idle, k, v);
+        engine_set_parameter(&idle, k, v);  // Rate, Amount, Feedback: the engine's indices
     }
     engine_set_sample_rate(&idle, float(info.samplerate));
     std::vector<float> idleMem(engine_mem_req(&idle) / sizeof(float) + 1, 0.0f);
@@ -283,7 +283,7 @@ int afterSilence(const std::string& bundle, const std::string& statePath, const 
     auto proc = host::Processor::create(module->factory(), cid, error);
     if (!proc) return fail(error);
     if (!proc->setState(state)) return fail("state refused");
-    if (!proc->activate(info.samplerate, int(block), error)) return fail(error);
+    if (!proc->activate(info.samplerate, int(std::max(block, cycle)), error)) return fail(error);
     proc->process(nullptr, nullptr, 0, {});
     if (!proc->reactivate(error)) return fail(error);
     for (std::size_t done = 0; done < n; done += cycle) proc->process(silence.data(), scratch.data(), int(cycle), {});
