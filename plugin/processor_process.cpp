@@ -9,6 +9,7 @@
 #include "dsp/fp_env.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
+#include "plugin/tail_reach.h"
 
 using namespace vst3;
 
@@ -103,7 +104,11 @@ void processParams(plugin* p, const ProcessData* data, bool atStart) {
             applyToEngine(p, static_cast<std::size_t>(k), f);
         }
     }
-    if (held) syncLockExchange(&p->syncLock, 0);
+    if (held) {
+        // Only blocks that hold the lock change the engine's gains.
+        tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
+        syncLockExchange(&p->syncLock, 0);
+    }
 }
 
 }  // namespace
@@ -127,6 +132,7 @@ tresult pluginSetActive(void* self, TBool state) {
         engine_mem_set(&p->engine, block);
     }
     engine_reset(&p->engine);
+    tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
     return kResultOk;
 }
 
