@@ -1,5 +1,6 @@
-# The per-user VST 3 folder and this plug-in's per-user preset folder, from
-# the environment of the install or uninstall step.
+# The per-user VST 3 folder, this plug-in's per-user preset folder and (on
+# Linux) the per-user LV2 folder, from the environment of the install or
+# uninstall step.
 set(sweepcomb_vendor "Vormaxel")
 set(sweepcomb_plugin "Dravenholt flanger example")
 
@@ -20,7 +21,13 @@ else()
   else()
     set(SWEEPCOMB_USER_VST3_DIR "$ENV{HOME}/.vst3")
     set(SWEEPCOMB_USER_PRESET_DIR "$ENV{HOME}/.vst3/presets/${sweepcomb_vendor}/${sweepcomb_plugin}")
+    set(SWEEPCOMB_USER_LV2_DIR "$ENV{HOME}/.lv2")
   endif()
 endif()
 get_filename_component(sweepcomb_bundle_name "${SWEEPCOMB_BUNDLE}" NAME)
 set(SWEEPCOMB_USER_BUNDLE "${SWEEPCOMB_USER_VST3_DIR}/${sweepcomb_bundle_name}")
+set(SWEEPCOMB_USER_LV2_BUNDLE "")
+if(SWEEPCOMB_LV2_BUNDLE AND SWEEPCOMB_USER_LV2_DIR)
+  get_filename_component(sweepcomb_lv2_name "${SWEEPCOMB_LV2_BUNDLE}" NAME)
+  set(SWEEPCOMB_USER_LV2_BUNDLE "${SWEEPCOMB_USER_LV2_DIR}/${sweepcomb_lv2_name}")
+endif()

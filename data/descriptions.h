@@ -32,6 +32,11 @@ inline constexpr const char* dataAudioEffectCategory = "Audio Module Class";
 inline constexpr const char* dataControllerCategory = "Component Controller Class";
 inline constexpr const char* dataSubCategories = "Fx|Modulation";
 
+// The LV2 plug-in's URI. Hosts store it in their sessions: never change it.
+// Its major version is the module's major version 1; a version that breaks
+// compatibility needs a new URI.
+inline constexpr const char* dataLv2PluginUri = "urn:vormaxel:sweepcomb";
+
 // The one mono input bus and the one mono output bus.
 extern const vst3::BusInfo busInfoAudioInput;
 extern const vst3::BusInfo busInfoAudioOutput;

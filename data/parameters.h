@@ -47,3 +47,10 @@ double parameterMapToNormalized(const ParameterInData& record, double plain);
 // The value that may be stored: two-state and integer rules, then the limit
 // to [min, max]. A NaN is passed on; callers that store refuse it first.
 double parameterAdjustPlain(const ParameterInData& record, double plain);
+
+// The single-precision value the processor stores for a normalized value:
+// parameterAdjustPlain of parameterMapToPlain, narrowed, to the bit, with
+// the same float wherever the library's exp and log differ in the last bit
+// of the double. For a logarithmic record and a value in [0, 1] it takes a
+// cheaper exponential than the library's (see parameters.cpp). NaN stays NaN.
+float parameterStoredOfNormalized(const ParameterInData& record, double normalized);

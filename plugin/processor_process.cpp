@@ -1,6 +1,6 @@
 // Activation and the audio thread's block: parameter changes at block start
 // and end, one engine run per block with denormals flushed, and the audio
-// side of syncLock, which is tried once per call and never waited for.
+// side of syncLock, which is tried at most once per end and never waited for.
 #include <cmath>
 #include <cstdlib>
 
@@ -77,10 +77,8 @@ bool pointFor(IParamValueQueue* q, bool atStart, ParamValue* value) {
     return atStart ? offset == 0 : offset >= 1;
 }
 
-void processParams(plugin* p, const ProcessData* data, bool atStart) {
-    const bool held = syncLockExchange(&p->syncLock, 1) == 0;
-    if (held) reconcile(p);
-
+// The changes of one end of the block; held: the audio thread holds syncLock.
+void processParams(plugin* p, const ProcessData* data, bool atStart, bool held) {
     IParameterChanges* changes = data->inputParameterChanges;
     int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
     for (int32 i = 0; i < n; ++i) {
@@ -90,12 +88,12 @@ void processParams(plugin* p, const ProcessData* data, bool atStart) {
         if (!pointFor(q, atStart, &x)) continue;
         int k = parameterRecordOfId(q->vtbl->getParameterId(q));
         if (k < 0) k = 0;  // an unknown ID acts on Rate
-        const ParameterInData& record = parameterInData[k];
-        double v = parameterAdjustPlain(record, parameterMapToPlain(record, x));
+        const float f = parameterStoredOfNormalized(parameterInData[k], x);
         // A NaN would poison the delay memory and every later saved state.
-        if (std::isnan(v)) continue;
-        if (static_cast<double>(p->parameters[k]) == v) continue;
-        float f = static_cast<float>(v);
+        if (std::isnan(f)) continue;
+        // Compared as stored: a double that narrows to the stored value
+        // would only write the same float again.
+        if (p->parameters[k] == f) continue;
         p->parameters[k] = f;
         // Without the lock the change waits in parameters; the next call
         // that gets the lock pushes it through (reconcile).
@@ -104,11 +102,13 @@ void processParams(plugin* p, const ProcessData* data, bool atStart) {
             applyToEngine(p, static_cast<std::size_t>(k), f);
         }
     }
-    if (held) {
-        // Only blocks that hold the lock change the engine's gains.
-        tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
-        syncLockExchange(&p->syncLock, 0);
-    }
+}
+
+// Tries syncLock once and reconciles when it got it.
+bool tryLock(plugin* p) {
+    const bool held = syncLockExchange(&p->syncLock, 1) == 0;
+    if (held) reconcile(p);
+    return held;
 }
 
 }  // namespace
@@ -142,7 +142,17 @@ tresult pluginProcess(void* self, ProcessData* data) {
     plugin* p = pluginOfProcessor(self);
     if (data == nullptr) return kInvalidArgument;
     const fp_env_state fp = fp_env_flush_denormals();
-    processParams(p, data, true);
+    // A lock taken at block start is kept through the block and given back
+    // at its end: one exchange less at each end than a take and a release
+    // per end. A state call that arrives meanwhile waits for the block's
+    // end, as it would if it had come a block's time later, and every
+    // outcome it can see (values saved, values loaded and when they reach
+    // the engine) is one that a take and release per end allows too: with
+    // the lock kept, nothing runs between the two ends but the block's
+    // audio, which reads no shared value. A start that finds the lock busy
+    // tries again at the end.
+    const bool heldAtStart = tryLock(p);
+    processParams(p, data, true, heldAtStart);
 
     const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
     p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
@@ -157,7 +167,13 @@ tresult pluginProcess(void* self, ProcessData* data) {
         writeSilence(data, n);
     }
 
-    processParams(p, data, false);
+    const bool held = heldAtStart || tryLock(p);
+    processParams(p, data, false, held);
+    if (held) {
+        // Only a block that holds the lock changes the engine's gains.
+        tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
+        syncLockExchange(&p->syncLock, 0);
+    }
     fp_env_restore(fp);
     return kResultOk;
 }

@@ -6,6 +6,7 @@
 
 #include "data/descriptions.h"
 #include "data/parameters.h"
+#include "dsp/engine_block.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
 #include "plugin/tail_reach.h"
@@ -25,7 +26,6 @@ const BusInfo* busOf(MediaType type, BusDirection dir, int32 index) {
 // Stands in until the host's setupProcessing; hosts always send one before
 // activating, but a missing one must not prepare the engine for garbage.
 constexpr float fallbackSampleRate = 44100.0f;
-constexpr double maxSampleRate = 1.0e9;
 
 // kInfiniteTail would have the host process for ever; the largest finite
 // count is the most this module ever claims.
@@ -127,15 +127,8 @@ uint32 pluginGetLatencySamples(void*) { return 0; }
 tresult pluginSetupProcessing(void* self, ProcessSetup* setup) {
     plugin* p = pluginOfProcessor(self);
     if (setup == nullptr) return kInvalidArgument;
-    // The engine sizes its delay memory from the rate and divides by it: a
-    // rate that is not positive and finite (or so high that the memory size
-    // would overflow) is refused and the last rate kept.
-    double rate = setup->sampleRate;
-    if (!(rate > 0.0 && rate <= maxSampleRate)) return kInvalidArgument;
-    float narrowed = static_cast<float>(rate);
-    if (!(narrowed > 0.0f)) return kInvalidArgument;
-    p->sampleRate = narrowed;
-    return kResultOk;
+    // A refused rate keeps the last one.
+    return engine_accept_sample_rate(setup->sampleRate, &p->sampleRate) ? kResultOk : kInvalidArgument;
 }
 
 tresult pluginSetProcessing(void*, TBool) { return kNotImplemented; }

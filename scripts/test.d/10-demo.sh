@@ -5,7 +5,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-"$root/scripts/install-deps" base render || { echo "0 passed, 1 failed"; exit 1; }
+"$root/scripts/install-deps" base render lv2 || { echo "0 passed, 1 failed"; exit 1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -43,11 +43,16 @@ if command -v sox >/dev/null 2>&1; then
 fi
 check "the demo says where things went" grep -q "Rendered:   $demo/demo-dry.wav" "$tmp/demo.log"
 check "the install went to the temporary HOME" grep -q "Installed the plug-in: $home/.vst3/sweepcomb.vst3" "$tmp/demo.log"
+check "the LV2 bundle is in ~/.lv2" test -f "$home/.lv2/sweepcomb.lv2/manifest.ttl" -a -f "$home/.lv2/sweepcomb.lv2/sweepcomb.so"
+check "lilv finds the installed LV2 plug-in" \
+  bash -c 'LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx urn:vormaxel:sweepcomb' _ "$home/.lv2"
+check "the demo says where the LV2 bundle went" grep -q "LV2:        $home/.lv2/sweepcomb.lv2" "$tmp/demo.log"
 
 HOME="$home" cmake --build build/release --target uninstall >"$tmp/uninstall.log" 2>&1
 check "uninstall exits with 0" test $? -eq 0
 check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
 check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
+check "uninstall removes the LV2 bundle" test ! -e "$home/.lv2/sweepcomb.lv2"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -15,8 +15,12 @@
 #               12-byte state Ardour keeps in the session file
 #   preset      a .vstpreset from sweepcomb-render loads in Ardour, and one
 #               Ardour saves loads in sweepcomb-render
+#   lv2         Ardour lists the LV2 plug-in, holds the values of a VST 3
+#               session exactly, and bounces noise through it (compared with
+#               the VST 3 bounce: see the case)
 #
-# Environment (set by CMake): SC_BUNDLE, SC_HOSTTOOL, SC_RENDER, SC_LUA_DIR.
+# Environment (set by CMake): SC_BUNDLE, SC_LV2_BUNDLE, SC_HOSTTOOL, SC_RENDER,
+# SC_LUA_DIR.
 # To try the suite itself: SC_KEEP=1 keeps the work folder; SC_PLUGIN and
 # SC_PLUGIN_TYPE=LV2 with SC_TRY_VALUES put one of Ardour's own plug-ins in
 # the session; SC_TRY_AUTOMATION and SC_TRY_RAMP replace the automation.
@@ -34,8 +38,9 @@ cleanup() { [ -n "${SC_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"; }
 trap cleanup EXIT
 export HOME=$work/home
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME VST3_PATH
-mkdir -p "$HOME/.vst3"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 ln -s "$SC_BUNDLE" "$HOME/.vst3/sweepcomb.vst3"
+[ -n "${SC_LV2_BUNDLE:-}" ] && ln -s "$SC_LV2_BUNDLE" "$HOME/.lv2/sweepcomb.lv2"
 export SC_LUA_DIR SC_RATE=$rate SC_SESSION_DIR=$work/session SC_SESSION_NAME=session
 export SC_PLUGIN=${SC_PLUGIN:-$plugin_name} SC_PLUGIN_TYPE=${SC_PLUGIN_TYPE:-VST3}
 
@@ -298,6 +303,42 @@ preset)
         echo "FAILED: the preset files differ: $(cmp "$saved" "$work/again.vstpreset")"
         failures=$((failures + 1))
     fi
+    ;;
+lv2)
+    # The VST 3 module first, then the LV2 plug-in in a session made the same
+    # way. Ardour keeps a VST 3 parameter as a single-precision normalized
+    # value and an LV2 control as the plain value: the LV2 session gets the
+    # values the VST 3 processor ended up with (from its saved state), so
+    # both play the same settings.
+    [ -n "${SC_LV2_BUNDLE:-}" ] || die "no LV2 bundle in this build"
+    scan
+    frames=$((8192 * 3))
+    "$SC_HOSTTOOL" noise "$work/in.wav" "$rate" "$frames" 4242 || die "noise"
+    export SC_VALUES=$values SC_AUTOMATION=""
+    session "$work/in.wav" "$frames"
+    mv "$bounced" "$work/vst3.wav"
+    session_state "$work/vst3.state"
+    lv2_values=$(awk '/^value/ { printf "%s%d=%s", (n ? "," : ""), n, $2; n++ }' "$work/state.txt")
+    export SC_PLUGIN_TYPE=LV2 SC_VALUES=$lv2_values SC_SESSION_DIR=$work/session-lv2
+    session "$work/in.wav" "$frames"
+    check "LV2 plug-in in the session" "$(report create PLUGIN)" "$plugin_name | $vendor"
+    check "LV2 insert streams" "$(report create STREAMS)" "1 1"
+    for i in 0 1 2; do
+        check "LV2 parameter $i as Ardour holds it" "$(param create $i)" "$(echo "$lv2_values" | tr ',' '\n' | sed -n "$((i + 1))s/^$i=//p")"
+    done
+    check "LV2 range of parameter 0" "$(grep -m1 "^RANGE 0 " "$work/create.log" | cut -d" " -f3-)" "0.00999999978 20 1"
+    check "LV2 range of parameter 2" "$(grep -m1 "^RANGE 2 " "$work/create.log" | cut -d" " -f3-)" "-99.9000015 99.9000015 0"
+    # Measured with Ardour 7.3: a bounce re-activates a VST 3 plug-in (the
+    # block size changes) but not an LV2 one, which has run idle cycles
+    # since the session loaded; its LFO starts the bounce at a phase of the
+    # host's choosing, so from the first delayed sample (1 ms) on the bits
+    # differ. Until a host-side way to start it fresh is found, the suite
+    # checks the direct path (the first 1 ms, bit for bit) and reports the rest.
+    head=$((rate / 1000))
+    "$SC_HOSTTOOL" cmp "$work/vst3.wav" "$bounced" >"$work/lv2-cmp.txt"
+    check "LV2 bounce: first sample that differs from the VST 3 bounce (not before 1 ms)" \
+        "$(awk -v h="$head" '/first at/ { sub(/.*first at /, ""); sub(/:.*/, ""); print ($1 + 0 >= h) ? "after" : $1; exit } /identical/ { print "after" }' "$work/lv2-cmp.txt")" after
+    echo "note: LV2 bounce against the VST 3 bounce: $(cat "$work/lv2-cmp.txt")"
     ;;
 *)
     die "unknown case $case_name"

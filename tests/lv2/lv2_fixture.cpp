@@ -1,0 +1,178 @@
+#include "lv2_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "data/descriptions.h"
+
+using namespace vst3;
+
+namespace lv2test {
+
+std::string capturedStderr(const std::function<void()>& f) {
+    std::fflush(stderr);
+    FILE* file = std::tmpfile();
+    const int saved = dup(2);
+    dup2(fileno(file), 2);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::rewind(file);
+    std::string text;
+    for (int ch; (ch = std::fgetc(file)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(file);
+    return text;
+}
+
+namespace {
+void removeLink() {
+    const World& w = World::get();
+    std::remove((w.lv2Path + "/sweepcomb.lv2").c_str());
+    std::remove(w.lv2Path.c_str());
+    std::remove(w.dir.c_str());
+}
+}  // namespace
+
+World& World::get() {
+    static World w = [] {
+        World made;
+        char tmpl[] = "/tmp/sweepcomb-lv2-XXXXXX";
+        made.dir = mkdtemp(tmpl);
+        made.lv2Path = made.dir + "/lv2";
+        if (mkdir(made.lv2Path.c_str(), 0700) != 0 ||
+            symlink(SWEEPCOMB_LV2_BUNDLE, (made.lv2Path + "/sweepcomb.lv2").c_str()) != 0) {
+            std::abort();
+        }
+        setenv("LV2_PATH", (made.lv2Path + ":/usr/lib/lv2").c_str(), 1);
+        made.world = lilv_world_new();
+        made.loadErrors = capturedStderr([&] { lilv_world_load_all(made.world); });
+        LilvNode* u = made.uri(dataLv2PluginUri);
+        made.plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(made.world), u);
+        lilv_node_free(u);
+        return made;
+    }();
+    static const int cleanup = std::atexit(removeLink);
+    (void)cleanup;
+    return w;
+}
+
+float plainOf(std::size_t k, double x) {
+    const ParameterInData& r = parameterInData[k];
+    return static_cast<float>(parameterAdjustPlain(r, parameterMapToPlain(r, x)));
+}
+
+ParamID idOf(std::size_t k) {
+    for (std::size_t p = 0; p < parameterCount; ++p) {
+        if (parameterInfoToDataIndex[p] == k) return parameterInfo[p].id;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- LV2
+
+Lv2::Lv2(double rate) {
+    for (std::size_t k = 0; k < parameterCount; ++k) controls[k] = static_cast<float>(parameterInData[k].defaultValue);
+    instance = lilv_plugin_instantiate(World::get().plugin, rate, nullptr);
+}
+
+Lv2::~Lv2() {
+    if (instance == nullptr) return;
+    if (active) lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+}
+
+void Lv2::connectControls() {
+    for (std::uint32_t k = 0; k < parameterCount; ++k) connect(k, &controls[k]);
+}
+
+void Lv2::activate() {
+    lilv_instance_activate(instance);
+    active = true;
+}
+
+void Lv2::deactivate() {
+    lilv_instance_deactivate(instance);
+    active = false;
+}
+
+// ---------------------------------------------------------------- VST 3
+
+namespace {
+FUnknown hostContext{nullptr};
+}
+
+Vst3::Vst3() {
+    std::string error;
+    module = host::Module::load(SWEEPCOMB_BUNDLE, error);
+    if (!module) {
+        ADD_FAILURE() << error;
+        return;
+    }
+    IPluginFactory3* f = module->factory();
+    void* obj = nullptr;
+    if (f->vtbl->createInstance(f, dataPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj) != kResultOk) {
+        ADD_FAILURE() << "no processor";
+        return;
+    }
+    component = static_cast<FUnknown*>(obj);
+    c = reinterpret_cast<const IComponentVtbl*>(component->vtbl);
+    c->queryInterface(component, Steinberg_Vst_IAudioProcessor_iid.bytes, &audio);
+    a = *static_cast<const IAudioProcessorVtbl* const*>(audio);
+}
+
+Vst3::~Vst3() {
+    if (audio != nullptr) {
+        c->setActive(component, 0);
+        c->terminate(component);
+        a->release(audio);
+    }
+    if (component != nullptr) c->release(component);
+}
+
+void Vst3::start(double rate, int32 maxBlock, const double x0[parameterCount]) {
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(c->initialize(component, &hostContext), kResultOk);
+    SpeakerArrangement mono = kMono;
+    ASSERT_EQ(a->setBusArrangements(audio, &mono, 1, &mono, 1), kResultTrue);
+    ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    ASSERT_EQ(a->setupProcessing(audio, &setup), kResultOk);
+    ASSERT_EQ(c->activateBus(component, kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(c->activateBus(component, kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(c->setActive(component, 1), kResultOk);
+    buffers = std::make_unique<host::ProcessBuffers>(std::vector<int32>{1}, std::vector<int32>{1}, maxBlock);
+    host::ParameterChanges start;
+    for (std::size_t k = 0; k < parameterCount; ++k) start.add(idOf(k)).add(0, x0[k]);
+    ASSERT_EQ(a->process(audio, &buffers->block(0, start.changes())), kResultOk);
+    ASSERT_EQ(c->setActive(component, 0), kResultOk);
+    ASSERT_EQ(c->setActive(component, 1), kResultOk);
+}
+
+void Vst3::block(const float* in, float* out, int32 n, host::ParameterChanges& changes) {
+    std::memcpy(buffers->in(0, 0), in, sizeof(float) * static_cast<std::size_t>(n));
+    ASSERT_EQ(a->process(audio, &buffers->block(n, changes.changes())), kResultOk);
+    std::memcpy(out, buffers->out(0, 0), sizeof(float) * static_cast<std::size_t>(n));
+}
+
+std::vector<float> testSignal(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> x(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == 0) x[i] = 1.0f;
+        else if (i >= 2000) x[i] = noise(rng);
+        // Subnormal input: flushed to zero inside a block on both sides.
+        if (i >= 3000 && i < 3500) x[i] *= 1.0e-39f;
+    }
+    return x;
+}
+
+}  // namespace lv2test

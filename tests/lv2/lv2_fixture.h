@@ -1,0 +1,96 @@
+// The built LV2 bundle as a host meets it, through Debian's lilv: found
+// from LV2_PATH, described by its Turtle and instantiated from its shared
+// object; and the built VST 3 module beside it, driven directly, as the
+// reference for the bits.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/descriptions.h"
+#include "data/parameters.h"
+#include "host/module_loader.h"
+#include "host/param_changes.h"
+#include "host/process_data.h"
+#include "lv2/ports.h"
+#include "vst3/processor.h"
+
+namespace lv2test {
+
+// Runs f with the process's standard error going to a file; returns what it
+// wrote there (lilv reports every problem with a bundle on stderr).
+std::string capturedStderr(const std::function<void()>& f);
+
+// One lilv world for the whole test binary: LV2_PATH holds a folder with a
+// link to the built bundle and Debian's own LV2 folder (for the core
+// vocabulary), as on a user's machine.
+struct World {
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+    std::string loadErrors;  // stderr while loading every bundle
+    std::string dir;         // a scratch folder for the test's files
+    std::string lv2Path;     // the folder in LV2_PATH (inside dir), the bundle's link only
+
+    static World& get();
+    LilvNode* uri(const char* text) const { return lilv_new_uri(world, text); }
+};
+
+// The plain value that record k stores for the normalized value x, as the
+// VST 3 processor computes it: the value an LV2 host sets to mean the same.
+float plainOf(std::size_t k, double x);
+vst3::ParamID idOf(std::size_t k);
+
+// One LV2 instance with its three control values.
+class Lv2 {
+public:
+    explicit Lv2(double rate);
+    ~Lv2();
+    Lv2(const Lv2&) = delete;
+    Lv2& operator=(const Lv2&) = delete;
+
+    explicit operator bool() const { return instance != nullptr; }
+    void connect(std::uint32_t port, void* data) { lilv_instance_connect_port(instance, port, data); }
+    void connectControls();
+    void activate();
+    void deactivate();
+    void run(std::uint32_t n) { lilv_instance_run(instance, n); }
+    const LV2_Descriptor* descriptor() const { return lilv_instance_get_descriptor(instance); }
+
+    LilvInstance* instance = nullptr;
+    float controls[parameterCount];  // the defaults until a test sets them
+    bool active = false;
+};
+
+// The VST 3 processor from the built bundle, one mono bus each way.
+class Vst3 {
+public:
+    Vst3();
+    ~Vst3();
+    Vst3(const Vst3&) = delete;
+    Vst3& operator=(const Vst3&) = delete;
+
+    // Set up and activated, then the normalized values x0 in a zero-sample
+    // call and a re-activation: the effect starts on them.
+    void start(double rate, vst3::int32 maxBlock, const double x0[parameterCount]);
+    // One block from in to out (distinct from the module's buffers).
+    void block(const float* in, float* out, vst3::int32 n, host::ParameterChanges& changes);
+
+private:
+    std::unique_ptr<host::Module> module;
+    vst3::FUnknown* component = nullptr;
+    void* audio = nullptr;
+    const vst3::IComponentVtbl* c = nullptr;
+    const vst3::IAudioProcessorVtbl* a = nullptr;
+    std::unique_ptr<host::ProcessBuffers> buffers;
+};
+
+// Impulse, silence, seeded noise with a stretch of subnormal samples.
+std::vector<float> testSignal(std::size_t n, unsigned seed);
+
+}  // namespace lv2test
