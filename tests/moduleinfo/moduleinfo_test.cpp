@@ -243,4 +243,23 @@ TEST(ModuleInfoTool, ABundleThatDoesNotLoadWritesNothing) {
     EXPECT_FALSE(in) << "a failed run left " << out;
 }
 
+// Every build of the module runs the tool again over the file of the last
+// one (the C library's rename refuses that on Windows).
+TEST(ModuleInfoTool, ReplacesTheFileOfAnEarlierBuild) {
+    const std::string out = ::testing::TempDir() + "moduleinfo_again.json";
+    {
+        std::ofstream stale(out);
+        stale << "stale";
+    }
+    const std::string cmd = std::string("\"") + SWEEPCOMB_MODULEINFO_TOOL + "\" \"" + SWEEPCOMB_BUNDLE + "\" \"" + out + "\"";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream again(out), built(std::string(SWEEPCOMB_BUNDLE) + "/Contents/Resources/moduleinfo.json");
+    std::stringstream a, b;
+    a << again.rdbuf();
+    b << built.rdbuf();
+    EXPECT_EQ(a.str(), b.str());
+    again.close();
+    std::remove(out.c_str());
+}
+
 }  // namespace
