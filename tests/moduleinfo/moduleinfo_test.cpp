@@ -251,7 +251,10 @@ TEST(ModuleInfoTool, ReplacesTheFileOfAnEarlierBuild) {
         std::ofstream stale(out);
         stale << "stale";
     }
-    const std::string cmd = std::string("\"") + SWEEPCOMB_MODULEINFO_TOOL + "\" \"" + SWEEPCOMB_BUNDLE + "\" \"" + out + "\"";
+    std::string cmd = std::string("\"") + SWEEPCOMB_MODULEINFO_TOOL + "\" \"" + SWEEPCOMB_BUNDLE + "\" \"" + out + "\"";
+#if defined(_WIN32)
+    cmd = "\"" + cmd + "\"";  // cmd /c takes off the outermost pair of quotes
+#endif
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream again(out), built(std::string(SWEEPCOMB_BUNDLE) + "/Contents/Resources/moduleinfo.json");
     std::stringstream a, b;
