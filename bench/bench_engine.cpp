@@ -2,7 +2,6 @@
 // with the default parameters and with a fast sweep (Rate 20 Hz, Amount
 // 100 %, Feedback 90 %), for blocks of 32, 256 and 4096 samples.
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <random>
@@ -10,6 +9,7 @@
 
 #include "bench/literal_engine.h"
 #include "dsp/engine.h"
+#include "dsp/fp_env.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void run(benchmark::State& state, process_fn process, setting s) {
   for (float& v : in) v = noise(rng);
   uint64_t pos = 0;
   // The processor runs the engine with flush-to-zero and denormals-are-zero.
-  const unsigned int csr = _mm_getcsr();
-  _mm_setcsr(csr | 0x8040u);
+  const fp_env_state fp = fp_env_flush_denormals();
   for (auto _ : state) {
     const float* x[1] = {in.data() + pos * n};
     float* y[1] = {out.data()};
@@ -50,7 +49,7 @@ void run(benchmark::State& state, process_fn process, setting s) {
     benchmark::ClobberMemory();
     pos = (pos + 1) % 64;
   }
-  _mm_setcsr(csr);
+  fp_env_restore(fp);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
   state.counters["ns_per_sample"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * static_cast<double>(n),

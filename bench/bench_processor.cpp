@@ -4,7 +4,6 @@
 // change reaches the engine in both, so the difference is the processor's
 // own work: the lock, the queues, the mapping, the bus checks, MXCSR.
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <random>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "data/descriptions.h"
 #include "data/parameters.h"
 #include "dsp/engine.h"
+#include "dsp/fp_env.h"
 #include "host/param_changes.h"
 #include "host/process_data.h"
 #include "plugin/factory.h"
@@ -61,8 +61,8 @@ void runProcessor(benchmark::State& state, bool hostFlushes) {
     host::ProcessBuffers buf({1}, {1}, n);
     const std::vector<float> in = noise(static_cast<std::size_t>(n) * 64);
     ProcessData& d = buf.data;
-    const unsigned int csr = _mm_getcsr();
-    if (hostFlushes) _mm_setcsr(csr | 0x8040u);
+    fp_env_state fp{};
+    if (hostFlushes) fp = fp_env_flush_denormals();
     std::uint64_t block = 0;
     for (auto _ : state) {
         buf.inputPointers[0][0] = const_cast<float*>(in.data()) + (block % 64) * static_cast<std::size_t>(n);
@@ -73,7 +73,7 @@ void runProcessor(benchmark::State& state, bool hostFlushes) {
         benchmark::ClobberMemory();
         ++block;
     }
-    _mm_setcsr(csr);
+    if (hostFlushes) fp_env_restore(fp);
     nsPerSample(state, n);
     pluginTerminate(obj);
     p->vtblIComponent->release(obj);
@@ -97,8 +97,7 @@ void BM_engine_alone(benchmark::State& state) {
         static_cast<float>(parameterAdjustPlain(parameterInData[0], parameterMapToPlain(parameterInData[0], rateB)))};
     const std::vector<float> in = noise(n * 64);
     std::vector<float> out(n);
-    const unsigned int csr = _mm_getcsr();
-    _mm_setcsr(csr | 0x8040u);
+    const fp_env_state fp = fp_env_flush_denormals();
     std::uint64_t block = 0;
     for (auto _ : state) {
         engine_set_parameter(&e, engine_param_rate, rates[block % 2]);
@@ -109,7 +108,7 @@ void BM_engine_alone(benchmark::State& state) {
         benchmark::ClobberMemory();
         ++block;
     }
-    _mm_setcsr(csr);
+    fp_env_restore(fp);
     nsPerSample(state, static_cast<std::int64_t>(n));
 }
 

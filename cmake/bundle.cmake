@@ -1,9 +1,31 @@
 # The plug-in module and its bundle folder.
 #
-#   Linux:   <build>/sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so
+#   Linux:   <build>/sweepcomb.vst3/Contents/<arch>-linux/sweepcomb.so
 #   Windows: <build>/sweepcomb.vst3/Contents/x86_64-win/sweepcomb.vst3
-#   macOS:   <build>/sweepcomb.vst3/Contents/MacOS/sweepcomb
+#   macOS:   <build>/sweepcomb.vst3/Contents/MacOS/sweepcomb (every slice in one file)
+#
+# <arch> is the target's `uname -m` (x86_64, aarch64), which is the folder a
+# Linux host looks in; one bundle may hold several such folders side by side.
 set(SWEEPCOMB_BUNDLE ${CMAKE_BINARY_DIR}/sweepcomb.vst3)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm64|ARM64)$")
+  set(sweepcomb_machine aarch64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(AMD64|amd64)$")
+  set(sweepcomb_machine x86_64)
+else()
+  set(sweepcomb_machine ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+if(WIN32)
+  # Windows names its folders by its own architecture names.
+  if(sweepcomb_machine STREQUAL "aarch64")
+    set(SWEEPCOMB_ARCH_FOLDER arm64-win)
+  else()
+    set(SWEEPCOMB_ARCH_FOLDER ${sweepcomb_machine}-win)
+  endif()
+elseif(APPLE)
+  set(SWEEPCOMB_ARCH_FOLDER MacOS)
+else()
+  set(SWEEPCOMB_ARCH_FOLDER ${sweepcomb_machine}-linux)
+endif()
 
 add_library(sweepcomb MODULE plugin/exports.cpp)
 target_link_libraries(sweepcomb PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,sweepcomb_core>")
@@ -15,7 +37,7 @@ if(WIN32)
   # directory sweepcomb.vst3 and exports GetPluginFactory only (DllMain is
   # the image's entry, not an export). The GCC, C++ and thread runtimes are
   # linked in, so it imports from KERNEL32 and the C runtime only.
-  set(SWEEPCOMB_BINARY_DIR ${SWEEPCOMB_BUNDLE}/Contents/x86_64-win)
+  set(SWEEPCOMB_BINARY_DIR ${SWEEPCOMB_BUNDLE}/Contents/${SWEEPCOMB_ARCH_FOLDER})
   set_target_properties(sweepcomb PROPERTIES SUFFIX ".vst3")
   target_sources(sweepcomb PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sweepcomb.def)
   target_link_options(sweepcomb PRIVATE -static -static-libgcc -static-libstdc++)
@@ -33,7 +55,7 @@ elseif(APPLE)
   # Package type and signature, 8 bytes, no newline.
   file(WRITE ${SWEEPCOMB_BUNDLE}/Contents/PkgInfo "BNDL????")
 else()
-  set(SWEEPCOMB_BINARY_DIR ${SWEEPCOMB_BUNDLE}/Contents/x86_64-linux)
+  set(SWEEPCOMB_BINARY_DIR ${SWEEPCOMB_BUNDLE}/Contents/${SWEEPCOMB_ARCH_FOLDER})
   set_target_properties(sweepcomb PROPERTIES SUFFIX ".so")
   target_link_options(sweepcomb PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/sweepcomb.map

@@ -3,14 +3,14 @@
 // block, and a few steps take shortcuts that give the identical result on
 // the domain where they are used (each named where it is used). Outside that
 // domain the block runs the steps exactly as written (process_general).
-// tests/dsp compares the two with the literal baseline bit for bit.
+// tests/dsp compares the two with the literal baseline bit for bit, with the
+// four-lane steps (dsp/vec4.h) and without.
 #include "dsp/engine.h"
 
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "dsp/fp_env.h"
+#include "dsp/vec4.h"
 
 // No memory until engine_mem_set: engine_process then writes silence.
 void engine_init(engine* e) {
@@ -65,18 +65,18 @@ bool gain_landed(const dh_comb_gain* g) {
 // gives x itself there (or +0 for -0, which the next step maps alike). The
 // polynomial p is never negative there (+0 at w = +0), so "p when y < 0,
 // else -p" is p with the sign bit set to the inverse of y's.
-#if defined(__SSE2__)
-inline __m128 sin_unit_phase4(__m128 x) {
-  const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
-  const __m128 half_pi = _mm_set1_ps(dh_approx_half_pi);
-  const __m128 y = _mm_sub_ps(_mm_add_ps(x, x), one);
-  const __m128 ay = _mm_andnot_ps(sign, y);
-  const __m128 z = _mm_andnot_ps(sign, _mm_sub_ps(_mm_add_ps(ay, ay), one));
-  const __m128 w = _mm_sub_ps(half_pi, _mm_mul_ps(z, half_pi));
-  const __m128 c = _mm_sub_ps(_mm_set1_ps(dh_approx_sin_c0), _mm_mul_ps(w, _mm_set1_ps(dh_approx_sin_c1)));
-  const __m128 p = _mm_add_ps(_mm_mul_ps(c, _mm_mul_ps(w, w)), w);
-  return _mm_xor_ps(p, _mm_andnot_ps(y, sign));
+#if defined(SWEEPCOMB_VEC4)
+inline f32x4 sin_unit_phase4(f32x4 x) {
+  const f32x4 one = vec4_splat(1.0f);
+  const i32x4 sign = vec4_splat_bits(0x80000000u);
+  const f32x4 half_pi = vec4_splat(dh_approx_half_pi);
+  const f32x4 y = (x + x) - one;
+  const f32x4 ay = vec4_float(vec4_bits(y) & ~sign);
+  const f32x4 z = vec4_float(vec4_bits((ay + ay) - one) & ~sign);
+  const f32x4 w = half_pi - (z * half_pi);
+  const f32x4 c = vec4_splat(dh_approx_sin_c0) - (w * vec4_splat(dh_approx_sin_c1));
+  const f32x4 p = (c * (w * w)) + w;
+  return vec4_float(vec4_bits(p) ^ (~vec4_bits(y) & sign));
 }
 #else
 inline float sin_unit_phase(float x) {
@@ -105,7 +105,7 @@ inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
   float phase = phase_io;
   uint64_t j = 0;
   while (j < m) {
-#if defined(__SSE2__)
+#if defined(SWEEPCOMB_VEC4)
     const uint32_t pb = dh_approx_bits(phase);
     const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
     if (e >= 30 && e < 127 && m - j >= 4) {
@@ -117,14 +117,15 @@ inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
       // Exact rounding error of phase + step (two-sum), to spot the tie.
       const float err = (phase - (s - delta)) + (step - delta);
       if (dh_approx_abs(err) != half_u) {
-        const __m128 d = _mm_set1_ps(delta);
-        const __m128 d4 = _mm_add_ps(_mm_add_ps(d, d), _mm_add_ps(d, d));
-        __m128 p4 = _mm_add_ps(_mm_set1_ps(phase), _mm_mul_ps(d, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f)));
-        const __m128 limit = _mm_set1_ps(top - u);
-        while (m - j >= 4 && (_mm_movemask_ps(_mm_cmple_ps(p4, limit)) & 8) != 0) {
-          _mm_storeu_ps(t + j, p4);
+        const f32x4 d = vec4_splat(delta);
+        const f32x4 d4 = (d + d) + (d + d);
+        f32x4 p4 = vec4_splat(phase) + (d * f32x4{1.0f, 2.0f, 3.0f, 4.0f});
+        const float limit = top - u;
+        // The last lane is the largest: while it is within the limit, all are.
+        while (m - j >= 4 && p4[3] <= limit) {
+          vec4_store(t + j, p4);
           j += 4;
-          p4 = _mm_add_ps(p4, d4);
+          p4 = p4 + d4;
         }
         if (j > 0) phase = t[j - 1];
         if (j >= m) break;
@@ -150,22 +151,22 @@ inline bool sweep_targets(float& phase, float step, float centre, float amount, 
   sweep_phases(phase, step, t, m);
   const float dc = delay * fs;
   bool in_range = dc > 0.0f && dc < trunc_limit;
-#if defined(__SSE2__)
+#if defined(SWEEPCOMB_VEC4)
   for (uint64_t j = m; j % 4 != 0; ++j) {
     __asm__ volatile("");  // no memset call for the padding
     t[j] = 0.0f;
   }
-  const __m128 c4 = _mm_set1_ps(centre), a4 = _mm_set1_ps(amount);
-  const __m128 fs4 = _mm_set1_ps(fs), zero = _mm_setzero_ps(), limit = _mm_set1_ps(trunc_limit);
-  __m128 ok = _mm_cmpeq_ps(zero, zero);
+  const f32x4 c4 = vec4_splat(centre), a4 = vec4_splat(amount);
+  const f32x4 fs4 = vec4_splat(fs), zero = vec4_splat(0.0f), limit = vec4_splat(trunc_limit);
+  i32x4 ok = vec4_splat_bits(0xFFFFFFFFu);
   for (uint64_t j = 0; j < m; j += 4) {
-    const __m128 s = sin_unit_phase4(_mm_loadu_ps(t + j));
-    const __m128 tv = _mm_add_ps(c4, _mm_mul_ps(s, a4));
-    _mm_storeu_ps(t + j, tv);
-    const __m128 cells = _mm_mul_ps(tv, fs4);
-    ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpgt_ps(cells, zero), _mm_cmplt_ps(cells, limit)));
+    const f32x4 s = sin_unit_phase4(vec4_load(t + j));
+    const f32x4 tv = c4 + (s * a4);
+    vec4_store(t + j, tv);
+    const f32x4 cells = tv * fs4;
+    ok = ok & ((cells > zero) & (cells < limit));
   }
-  in_range = in_range && _mm_movemask_ps(ok) == 0xF;
+  in_range = in_range && vec4_all(ok);
 #else
   for (uint64_t j = 0; j < m; ++j) {
     t[j] = centre + (sin_unit_phase(t[j]) * amount);
@@ -265,15 +266,15 @@ template <bool gains_move, bool bounded>
       gains_step<gains_move>(st);
       delay_step<bounded>(st, targets[j]);
       const float a = cells[nf];
-      const float r = a + (st.fb_frac * (cells[mf] - a));
-      const float v = (r * st.fb) + x[j];
+      const float r = a + fp_env_mul(cells[mf] - a, st.fb_frac);
+      const float v = fp_env_mul(r, st.fb) + x[j];
       st.k = 0;
       cells[0] = v;
       const int64_t nr = st.whole > 0 ? len - st.whole : 0;
       const int64_t mr = nr == 0 ? len - 1 : nr - 1;
       const float e = cells[nr];
-      const float q = e + (st.frac * (cells[mr] - e));
-      y[j] = (q * st.ff) + (st.blend * v);
+      const float q = e + fp_env_mul(cells[mr] - e, st.frac);
+      y[j] = fp_env_mul(q, st.ff) + fp_env_mul(v, st.blend);
       ++j;
       continue;
     }
@@ -285,16 +286,16 @@ template <bool gains_move, bool bounded>
       gains_step<gains_move>(st);
       delay_step<bounded>(st, targets[j + i]);
       const float a = pa[i];
-      const float r = a + (fb_frac * (pb[i] - a));
-      const float v = (r * st.fb) + x[j + i];
+      const float r = a + fp_env_mul(pb[i] - a, fb_frac);
+      const float v = fp_env_mul(r, st.fb) + x[j + i];
       pw[i] = v;
       int64_t nr = k + 1 + i - st.whole;
       nr += nr < 0 ? len : 0;
       int64_t mr = nr - 1;
       mr += mr < 0 ? len : 0;
       const float e = cells[nr];
-      const float q = e + (st.frac * (cells[mr] - e));
-      y[j + i] = (q * st.ff) + (st.blend * v);
+      const float q = e + fp_env_mul(cells[mr] - e, st.frac);
+      y[j + i] = fp_env_mul(q, st.ff) + fp_env_mul(v, st.blend);
     }
     st.k = k + run;
     j += run;

@@ -6,3 +6,5 @@ using fp_env_state = unsigned int;
 
 inline fp_env_state fp_env_flush_denormals() { return 0; }
 inline void fp_env_restore(fp_env_state) {}
+
+inline float fp_env_mul(float x, float g) { return x * g; }

@@ -17,6 +17,9 @@ inline fp_env_state fp_env_flush_denormals() {
     return before;
 }
 
+// x * g, the reference for every platform (see dsp/fp_env.h).
+inline float fp_env_mul(float x, float g) { return x * g; }
+
 // Gives FTZ and DAZ back their values from before, each on its own; every
 // other bit (the exception flags the block raised included) stays as it is.
 inline void fp_env_restore(fp_env_state before) {

@@ -38,11 +38,11 @@ std::string loaderError() {
 std::string bundleBinaryPath(const std::string& bundle) {
     if (!isDirectory(bundle)) return bundle;
 #if defined(_WIN32)
-    return bundle + "/Contents/x86_64-win/" + stem(bundle) + ".vst3";
+    return bundle + "/Contents/" SWEEPCOMB_ARCH_FOLDER "/" + stem(bundle) + ".vst3";
 #elif defined(__APPLE__)
     return bundle + "/Contents/MacOS/" + stem(bundle);
 #else
-    return bundle + "/Contents/x86_64-linux/" + stem(bundle) + ".so";
+    return bundle + "/Contents/" SWEEPCOMB_ARCH_FOLDER "/" + stem(bundle) + ".so";
 #endif
 }
 

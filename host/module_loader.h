@@ -10,7 +10,8 @@
 namespace host {
 
 // The binary inside a bundle folder for this platform, e.g.
-// X.vst3/Contents/x86_64-linux/X.so. A path that is not a folder is taken as
+// X.vst3/Contents/x86_64-linux/X.so (the folder of the build's own
+// architecture, SWEEPCOMB_ARCH_FOLDER). A path that is not a folder is taken as
 // the binary itself.
 std::string bundleBinaryPath(const std::string& bundle);
 

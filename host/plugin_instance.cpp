@@ -142,6 +142,23 @@ bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) 
     return true;
 }
 
+bool Processor::reactivate(std::string& error) {
+    if (!active) {
+        error = "the processor is not active";
+        return false;
+    }
+    audio->vtbl->setProcessing(audio, 0);
+    component->vtbl->setActive(component, 0);
+    active = false;
+    if (component->vtbl->setActive(component, 1) != kResultOk) {
+        error = "the processor could not be activated again";
+        return false;
+    }
+    active = true;
+    audio->vtbl->setProcessing(audio, 1);
+    return true;
+}
+
 // The host's side of a block: one mono bus each way and the changes list.
 struct Processor::Blocks {
     explicit Blocks(int32 size) : buffers({1}, {1}, size), capacity(size) {}

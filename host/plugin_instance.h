@@ -34,6 +34,9 @@ public:
 
     // Mono buses, 32-bit samples, offline mode; then active and processing.
     bool activate(double sampleRate, std::int32_t maxBlock, std::string& error);
+    // Off and on again, as hosts do before a bounce: the engine starts anew
+    // (empty memory, LFO at phase 0) on the values it was last given.
+    bool reactivate(std::string& error);
     // One block; the changes become one point each at offset 0.
     void process(const float* in, float* out, std::int32_t n, const std::vector<ParamChange>& changes);
 

@@ -2,7 +2,12 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+
+#include "tools/formats.h"
+#include "tools/wav_float.h"
 
 namespace render {
 
@@ -33,18 +38,26 @@ private:
     std::string path;
 };
 
-struct Named {
-    const char* name;
-    int format;
-};
-
-const Named formats[] = {
-    {"wav-float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {"wav-24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},     {"aiff-float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-    {"aiff-16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},   {"aiff-24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-    {"flac-16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},   {"flac-24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-};
+// A sample on a scale of 2^(bits-1): -1 maps to the lowest integer and 1
+// lies one step beyond the highest, the way libsndfile reads integers back,
+// so an integer input passes through unchanged. Rounded to nearest, even
+// on ties; left-aligned in 32 bits, as libsndfile takes integers.
+int toInteger(float x, int bits, std::int64_t& clips, std::int64_t& nans) {
+    if (std::isnan(x)) {
+        ++nans;
+        return 0;
+    }
+    const double scale = std::ldexp(1.0, bits - 1);
+    double q = std::nearbyint(static_cast<double>(x) * scale);
+    if (q > scale - 1) {
+        ++clips;
+        q = scale - 1;
+    } else if (q < -scale) {
+        ++clips;
+        q = -scale;
+    }
+    return static_cast<int>(static_cast<std::int64_t>(q) * (std::int64_t{1} << (32 - bits)));
+}
 
 }  // namespace
 
@@ -65,21 +78,6 @@ std::unique_ptr<Source> openInputFile(const std::string& path, int& format, std:
     return std::make_unique<FileSource>(f, info, path);
 }
 
-bool outputFormat(const std::string& name, int inputFormat, int& format, std::string& error) {
-    if (name == "input") {
-        format = inputFormat;
-        return true;
-    }
-    for (const Named& n : formats) {
-        if (name == n.name) {
-            format = n.format;
-            return true;
-        }
-    }
-    error = "--format: unknown format \"" + name + "\" (see --help)";
-    return false;
-}
-
 std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, int format, int channels, double sampleRate,
                                                std::string& error) {
     SF_INFO info{};
@@ -92,16 +90,27 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, int form
         return nullptr;
     }
     std::unique_ptr<OutputFile> out(new OutputFile());
+    out->channels = channels;
     out->temp = std::make_unique<TempFile>(path, error);
     if (out->temp->fd() < 0) return nullptr;
+    if (isFloatWav(format)) {
+        out->wav = std::make_unique<FloatWavWriter>(out->temp->fd(), channels, info.samplerate);
+        if (!out->wav->ok()) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        return out;
+    }
     out->file = sf_open_fd(out->temp->fd(), SFM_WRITE, &info, SF_TRUE);
     if (out->file == nullptr) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     out->temp->released();
-    // Integer formats clip instead of wrapping around.
-    sf_command(out->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // A PEAK chunk carries a time stamp: the same render should give the same bytes.
+    sf_command(out->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // Codecs narrower than their integers (A-law, ADPCM...) take 16 bits.
+    if (isIntegerFormat(format)) out->bits = pcmBits(format) != 0 ? pcmBits(format) : 16;
     return out;
 }
 
@@ -109,7 +118,24 @@ OutputFile::~OutputFile() {
     if (file != nullptr) sf_close(file);
 }
 
+bool OutputFile::writeInteger(const float* frames, std::int64_t n, std::string& error) {
+    const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
+    scratch.resize(count);
+    for (std::size_t i = 0; i < count; ++i) scratch[i] = toInteger(frames[i], bits, clips, nans);
+    if (sf_writef_int(file, scratch.data(), n) != n) {
+        error = "cannot write " + temp->target() + ": " + sf_strerror(file);
+        return false;
+    }
+    return true;
+}
+
 bool OutputFile::write(const float* frames, std::int64_t n, std::string& error) {
+    if (wav) {
+        if (wav->write(frames, n, error)) return true;
+        error = "cannot write " + temp->target() + ": " + error;
+        return false;
+    }
+    if (bits != 0) return writeInteger(frames, n, error);
     if (sf_writef_float(file, frames, n) != n) {
         error = "cannot write " + temp->target() + ": " + sf_strerror(file);
         return false;
@@ -118,6 +144,13 @@ bool OutputFile::write(const float* frames, std::int64_t n, std::string& error) 
 }
 
 bool OutputFile::commit(std::string& error) {
+    if (wav) {
+        if (!wav->finish(error)) {
+            error = "cannot write " + temp->target() + ": " + error;
+            return false;
+        }
+        return temp->commit(error);
+    }
     int rc = sf_close(file);
     file = nullptr;
     if (rc != 0) {

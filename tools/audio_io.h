@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/files.h"
 
@@ -29,10 +30,11 @@ public:
 // format is not supported. format receives libsndfile's format code.
 std::unique_ptr<Source> openInputFile(const std::string& path, int& format, std::string& error);
 
-// The output format for a name from --format ("input" takes inputFormat).
-bool outputFormat(const std::string& name, int inputFormat, int& format, std::string& error);
+class FloatWavWriter;
 
-// An audio file written to a temporary name and renamed by commit.
+// An audio file written to a temporary name and renamed by commit. Float
+// formats take the samples bit for bit; integer formats clip what lies
+// beyond their full scale, and count it.
 class OutputFile {
 public:
     static std::unique_ptr<OutputFile> create(const std::string& path, int format, int channels, double sampleRate,
@@ -41,10 +43,21 @@ public:
     bool write(const float* frames, std::int64_t n, std::string& error);
     bool commit(std::string& error);
 
+    // Samples beyond full scale, written as the nearest end of the scale.
+    std::int64_t clipped() const { return clips; }
+    // NaN samples, written as 0 (integer formats only).
+    std::int64_t notANumber() const { return nans; }
+
 private:
     OutputFile() = default;
+    bool writeInteger(const float* frames, std::int64_t n, std::string& error);
     std::unique_ptr<TempFile> temp;
     SNDFILE* file = nullptr;
+    std::unique_ptr<FloatWavWriter> wav;
+    int channels = 1;
+    int bits = 0;  // integer formats: the width converted to here
+    std::int64_t clips = 0, nans = 0;
+    std::vector<int> scratch;
 };
 
 }  // namespace render

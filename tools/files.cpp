@@ -26,26 +26,24 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-mode_t currentUmask() {
-    mode_t m = umask(022);
-    umask(m);
-    return m;
-}
-
 }  // namespace
 
+std::string tempPathFor(const std::string& target, long pid) {
+    return folderOf(target) + "/." + baseOf(target) + ".sweepcomb-render-" + std::to_string(pid) + ".part";
+}
+
 TempFile::TempFile(const std::string& target, std::string& error) : targetPath(target) {
-    std::string pattern = folderOf(target) + "/." + baseOf(target) + ".part-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    handle = mkstemp(name.data());
+    const std::string name = tempPathFor(target, static_cast<long>(getpid()));
+    // The name is this process's alone: one left over holds the work of a
+    // dead process that had the same ID. Never followed if it is a link.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    handle = open(name.c_str(), flags, 0666);
+    if (handle < 0 && errno == EEXIST && unlink(name.c_str()) == 0) handle = open(name.c_str(), flags, 0666);
     if (handle < 0) {
         error = "cannot write " + target + ": " + std::strerror(errno);
         return;
     }
-    tempPath = name.data();
-    // mkstemp makes the file private; the result should look like any other new file.
-    fchmod(handle, static_cast<mode_t>(0666 & ~currentUmask()));
+    tempPath = name;
 }
 
 TempFile::~TempFile() {
@@ -126,6 +124,20 @@ bool writeFilesWhole(const std::vector<PendingFile>& files, std::string& error) 
     for (auto& t : temps)
         if (!t->commit(error)) return false;
     return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // One does not exist yet: the same name in the same folder, however spelled.
+    auto canonical = [](const std::string& p) {
+        char* real = realpath(folderOf(p).c_str(), nullptr);
+        if (real == nullptr) return p;
+        std::string out = std::string(real) + "/" + baseOf(p);
+        std::free(real);
+        return out;
+    };
+    return canonical(a) == canonical(b);
 }
 
 bool checkOutputPath(std::string& path, std::string& error) {

@@ -10,10 +10,15 @@
 
 namespace render {
 
+// The temporary file of a target while process pid writes it: hidden, in
+// the target's folder, and plainly the renderer's, so that one a killed
+// run leaves behind is easy to recognise (.out.wav.sweepcomb-render-4242.part).
+std::string tempPathFor(const std::string& target, long pid);
+
 class TempFile {
 public:
-    // Creates a temporary file in the target's folder; on failure fd() is -1
-    // and error says why.
+    // Creates the temporary file in the target's folder; on failure fd() is
+    // -1 and error says why.
     TempFile(const std::string& target, std::string& error);
     ~TempFile();  // removes the temporary file unless committed
     TempFile(const TempFile&) = delete;
@@ -45,6 +50,11 @@ struct PendingFile {
 // Writes each to a temporary file, then renames them all; nothing is left
 // behind on failure.
 bool writeFilesWhole(const std::vector<PendingFile>& files, std::string& error);
+
+// Whether two names are one file: the same device and inode (a link, or
+// another spelling of the path); for a file not yet there, the same name in
+// the same folder.
+bool sameFile(const std::string& a, const std::string& b);
 
 // Fails early, before any work, for a target that cannot be a file: a
 // folder, a device, a missing or read-only folder. A symbolic link is

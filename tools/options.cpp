@@ -35,16 +35,27 @@ bool parseInt(const std::string& text, long long lo, long long hi, int& out) {
 
 const char* usageText() {
     return R"(Usage: sweepcomb-render [OPTIONS] [INPUT] -o OUTPUT
+       sweepcomb-render [OPTIONS] INPUT... --output-dir DIR [-j N]
        sweepcomb-render [OPTIONS] --list-params
        sweepcomb-render [OPTIONS] --save-state FILE | --save-preset FILE
 
 Renders an audio file (WAV, AIFF, FLAC, Ogg; or, with no INPUT, a built-in
 demo signal) through the sweepcomb VST 3 plug-in, as a host would.
 
-  -o, --output FILE       audio file to write (written whole or not at all)
-      --format F          wav-float (default), wav-16, wav-24, aiff-16, aiff-24,
-                          aiff-float, flac-16, flac-24, ogg, or input (the
-                          input file's own format)
+  -o, --output FILE       audio file to write (written whole or not at all,
+                          never over the input); its extension sets the format:
+                          .wav float WAV, .flac FLAC 24-bit, .aif/.aiff AIFF
+                          24-bit, .ogg Ogg Vorbis, .caf/.w64/.rf64 32-bit float
+      --format F          overrides the extension: wav-float, wav-16, wav-24,
+                          aiff-16, aiff-24, aiff-float, flac-16, flac-24, ogg,
+                          caf-float, w64-float, rf64-float, or input (the input
+                          file's own format); integer formats clip beyond full
+                          scale and say how many samples they clipped
+      --output-dir DIR    render each INPUT to DIR/NAME.EXT: NAME the input's
+                          name without its extension, EXT the format's (.wav
+                          unless --format says otherwise)
+  -j, --jobs N            with --output-dir: files at a time (default: one per
+                          processor core)
       --plugin PATH       the VST 3 bundle to load (default: this build's)
       --sample-rate HZ    sample rate of the demo signal (default 48000)
       --channels N        channels of the demo signal (default 1)
@@ -71,13 +82,16 @@ demo signal) through the sweepcomb VST 3 plug-in, as a host would.
       --version           the version
 
 Exit codes: 0 done, 2 usage, 3 unknown parameter, 4 malformed automation,
-5 input unreadable, 6 output unwritable, 7 plug-in does not load,
-8 state or preset refused, 9 plug-in set-up failed, 130 interrupted.
+5 input unreadable, 6 output unwritable (or it is the input), 7 plug-in does
+not load, 8 state or preset refused, 9 plug-in set-up failed, 10 some files of
+a batch failed (each is listed), 130 interrupted (SIGINT, SIGTERM, SIGHUP or
+SIGPIPE; nothing is left behind).
 )";
 }
 
 bool hasWork(const Options& o) {
-    return !o.output.empty() || o.listParams || !o.saveState.empty() || !o.savePreset.empty();
+    return !o.output.empty() || !o.outputDir.empty() || o.listParams || !o.saveState.empty() ||
+           !o.savePreset.empty();
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error, int& code) {
@@ -141,6 +155,12 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         else if (arg == "--load-preset") ok = path(o.loadPreset);
         else if (arg == "--save-preset") ok = path(o.savePreset);
         else if (arg == "--format") ok = next(o.format);
+        else if (arg == "--output-dir") ok = path(o.outputDir);
+        else if (arg == "-j" || arg == "--jobs") {
+            std::string t;
+            ok = next(t);
+            if (ok && !parseInt(t, 1, 1024, o.jobs)) ok = p.fail(arg + " must be a whole number from 1 to 1024");
+        }
         else if (arg == "--rate") ok = setting("Rate");
         else if (arg == "--amount") ok = setting("Amount");
         else if (arg == "--feedback") ok = setting("Feedback");
@@ -188,20 +208,35 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             ok = p.fail("reading from standard input is not supported; name a file");
         } else if (!arg.empty() && arg[0] == '-') {
             ok = p.fail("unknown option " + arg + " (see --help)");
-        } else if (o.input.empty()) {
-            o.input = arg;
         } else {
-            ok = p.fail("more than one input file: \"" + o.input + "\" and \"" + arg + "\"");
+            o.inputs.push_back(arg);
         }
+    }
+
+    if (ok && o.outputDir.empty()) {
+        if (o.inputs.size() > 1)
+            ok = p.fail("more than one input file: \"" + o.inputs[0] + "\" and \"" + o.inputs[1] +
+                        "\" (give --output-dir DIR to render each into DIR)");
+        else if (o.jobs != 0)
+            ok = p.fail("-j applies to a batch (--output-dir) only");
+        if (o.inputs.size() == 1) o.input = o.inputs[0];
+        o.inputs.clear();
+    } else if (ok) {
+        if (o.inputs.empty()) ok = p.fail("--output-dir needs input files");
+        else if (!o.output.empty()) ok = p.fail("--output-dir and -o exclude each other");
+        else if (o.listParams || !o.saveState.empty() || !o.savePreset.empty())
+            ok = p.fail("--list-params, --save-state and --save-preset work on one render; give them without "
+                        "--output-dir");
     }
 
     if (ok && !o.loadState.empty() && !o.loadPreset.empty())
         ok = p.fail("--load-state and --load-preset exclude each other");
-    if (ok && !o.input.empty() && o.sampleRate)
+    const bool fromFiles = !o.input.empty() || !o.inputs.empty();
+    if (ok && fromFiles && o.sampleRate)
         ok = p.fail("--sample-rate applies to the built-in demo signal only; the input file has its own");
-    if (ok && !o.input.empty() && o.channels != 1)
+    if (ok && fromFiles && o.channels != 1)
         ok = p.fail("--channels applies to the built-in demo signal only; the input file has its own");
-    if (ok && o.format == "input" && o.input.empty())
+    if (ok && o.format == "input" && !fromFiles)
         ok = p.fail("--format input needs an input file");
     if (ok && !o.help && !o.version && !hasWork(o))
         ok = p.fail("nothing to do: give -o OUTPUT, --list-params, --save-state or --save-preset (see --help)");

@@ -17,9 +17,12 @@ struct ParamSetting {
 
 struct Options {
     std::string plugin;  // bundle path; empty: the one this build made
-    std::string input;   // empty: the built-in demo signal
+    std::string input;   // empty: the built-in demo signal (or a batch)
     std::string output;  // empty: no audio is rendered
-    std::string format = "wav-float";
+    std::string format;  // empty: from the output's extension (a batch: wav-float)
+    std::vector<std::string> inputs;  // a batch: every input, each to outputDir
+    std::string outputDir;
+    int jobs = 0;  // a batch: files at a time; 0: one per core
     std::optional<double> sampleRate;  // demo signal only; default 48000
     int channels = 1;                  // demo signal only
     std::vector<ParamSetting> params;

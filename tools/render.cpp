@@ -24,15 +24,12 @@ public:
         interleaved.resize(b * static_cast<std::size_t>(channels));
         in.assign(static_cast<std::size_t>(channels), std::vector<float>(b));
         out.assign(static_cast<std::size_t>(channels), std::vector<float>(b));
-        first.assign(static_cast<std::size_t>(channels), true);
         rate = job.source->sampleRate();
     }
 
-    // The changes for channel c's next block, which starts at time t.
-    const std::vector<host::ParamChange>& changes(int c, double t) {
+    // The automation's values for a block that starts at time t.
+    const std::vector<host::ParamChange>& changes(double t) {
         scratch.clear();
-        if (first[static_cast<std::size_t>(c)]) scratch = job.initial;
-        first[static_cast<std::size_t>(c)] = false;
         for (const AutomationTrack& a : job.automation)
             scratch.push_back({a.id, job.controller->plainToNormalized(a.id, a.plain.valueAt(t))});
         return scratch;
@@ -46,7 +43,7 @@ public:
                 auto n = static_cast<std::int32_t>(std::min<std::int64_t>(left, job.block));
                 job.processors[static_cast<std::size_t>(c)]->process(silence.data(),
                                                                      out[static_cast<std::size_t>(c)].data(), n,
-                                                                     changes(c, 0.0));
+                                                                     changes(0.0));
                 left -= n;
             }
         }
@@ -59,7 +56,7 @@ public:
         quiet = true;
         for (int c = 0; c < channels; ++c) {
             auto cc = static_cast<std::size_t>(c);
-            job.processors[cc]->process(in[cc].data(), out[cc].data(), n, changes(c, t));
+            job.processors[cc]->process(in[cc].data(), out[cc].data(), n, changes(t));
             const float* x = in[cc].data();
             const float* y = out[cc].data();
             for (std::int32_t k = 0; k < n; ++k) {
@@ -93,7 +90,6 @@ public:
     double rate;
     std::vector<float> interleaved;
     std::vector<std::vector<float>> in, out;
-    std::vector<bool> first;
     std::vector<host::ParamChange> scratch;
 };
 

@@ -29,7 +29,6 @@ struct RenderJob {
     std::int32_t block = 256;
     float mix = 1.0f;                  // share of the plug-in's output
     std::optional<double> tail;        // seconds; unset: until below -120 dBFS
-    std::vector<host::ParamChange> initial;  // with the first block of each processor
     std::vector<AutomationTrack> automation;
     std::vector<std::int64_t> preroll;  // frames of silence per channel before the audio
     bool progress = false;

@@ -7,7 +7,8 @@
 #               reopened and bounced: the processor's state in the session is
 #               the one sweepcomb-render makes of the same values, and the
 #               bounce is, bit for bit, that state restored, run idle and
-#               activated again (what Ardour does) rendered through the bundle
+#               activated again (what Ardour does) rendered through the bundle,
+#               and sweepcomb-render's render of the same values
 #   automation  noise, with steps and a linear ramp written into the session
 #               as automation, bounced: bit for bit sweepcomb-render's
 #               automation with the parameter timing Ardour uses
@@ -192,10 +193,10 @@ impulse)
         die "settled render"
     compare "impulse at $rate Hz: Ardour's bounce against restore, idle, activate, render" \
         "$work/settled.wav" "$bounced"
-    # sweepcomb-render instead hands the values over in its first block, so
-    # they glide from the defaults: a difference of parameter timing only.
+    # sweepcomb-render does the same with the values (a zero-sample block,
+    # then off and on again): the same bounce.
     render_tool "${applied[@]}" --block 8192 --tail 0 "$work/in.wav" -o "$work/ours.wav"
-    echo "note: sweepcomb-render, values in its first block: $("$SC_HOSTTOOL" cmp "$work/ours.wav" "$bounced")"
+    compare "impulse at $rate Hz: Ardour's bounce against sweepcomb-render" "$work/ours.wav" "$bounced"
     ;;
 automation)
     # Noise, and automation written into the session: steps of Rate and

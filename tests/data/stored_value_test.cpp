@@ -51,9 +51,11 @@ std::uint64_t seedFromEnvironment() {
     return 20261224;
 }
 
-// Unoptimized and sanitizer builds take every 61st float: the arithmetic is
-// the same, only slower.
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+// Unoptimized and sanitizer builds, and builds whose tests run under an
+// instruction-set emulator (qemu-user for aarch64: all floats would take some
+// 10 CPU minutes there), take every 61st float: the arithmetic is the same,
+// only slower.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(SWEEPCOMB_TESTS_EMULATED)
 constexpr std::uint32_t floatStride = 1;
 #else
 constexpr std::uint32_t floatStride = 61;

@@ -10,12 +10,9 @@
 #include <random>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 #include "bench/literal_engine.h"
 #include "dsp/engine.h"
+#include "dsp/fp_env.h"
 #include "tests/dsp/engine_fixture.h"
 #include "tests/dsp/test_support.h"
 
@@ -127,15 +124,12 @@ TEST(EngineLiteral, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6
 
 TEST(EngineLiteral, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000); }
 
-#if defined(__SSE2__)
 // As the processor runs it: denormals flushed to zero and read as zero.
 TEST(EngineLiteral, SameBitsWithDenormalsFlushed) {
-  const unsigned int csr = _mm_getcsr();
-  _mm_setcsr(csr | 0x8040u);
+  const fp_env_state fp = fp_env_flush_denormals();
   run(test_seed(15u), false, 3000000);
-  _mm_setcsr(csr);
+  fp_env_restore(fp);
 }
-#endif
 
 // The fast sweep of the benchmark, long enough for many LFO cycles with the
 // delay smoother both landing and lagging.

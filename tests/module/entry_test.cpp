@@ -44,7 +44,7 @@ TEST(ModuleEntry, DirectoriesAreComputedOnceAndFreedByTheLastExit) {
     EXPECT_EQ(p.refs(), 0);
     EXPECT_EQ(p.bindir(), nullptr);
     ASSERT_TRUE(p.module->entry(nullptr));
-    EXPECT_EQ(p.bin(), contents + "/x86_64-linux");
+    EXPECT_EQ(p.bin(), contents + "/" SWEEPCOMB_ARCH_FOLDER);
     EXPECT_EQ(p.data(), contents + "/Resources");
     const char* first = p.bindir();
 
@@ -61,7 +61,7 @@ TEST(ModuleEntry, DirectoriesAreComputedOnceAndFreedByTheLastExit) {
 
     // Entered again after a full exit: computed afresh.
     ASSERT_TRUE(p.module->entry(nullptr));
-    EXPECT_EQ(p.bin(), contents + "/x86_64-linux");
+    EXPECT_EQ(p.bin(), contents + "/" SWEEPCOMB_ARCH_FOLDER);
     EXPECT_FALSE(p.module->exit());
 }
 
@@ -85,12 +85,12 @@ TEST(ModuleEntry, SymlinkedBundleReportsTheTargetsDirectories) {
     fs::path link = dir / "linked.vst3";
     fs::create_directory_symlink(canonical(SWEEPCOMB_PROBE_BUNDLE), link);
     {
-        // The loader looks for Contents/x86_64-linux/linked.so; point it at the binary itself.
-        Probe p((link / "Contents/x86_64-linux/probe.so").string());
+        // The loader looks for Contents/<arch>-linux/linked.so; point it at the binary itself.
+        Probe p((link / "Contents" / SWEEPCOMB_ARCH_FOLDER / "probe.so").string());
         ASSERT_TRUE(p.module);
         ASSERT_TRUE(p.module->entry(nullptr));
         const std::string contents = canonical(SWEEPCOMB_PROBE_BUNDLE) + "/Contents";
-        EXPECT_EQ(p.bin(), contents + "/x86_64-linux");
+        EXPECT_EQ(p.bin(), contents + "/" SWEEPCOMB_ARCH_FOLDER);
         EXPECT_EQ(p.data(), contents + "/Resources");
         EXPECT_FALSE(p.module->exit());
     }

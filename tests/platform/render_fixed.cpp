@@ -1,7 +1,10 @@
 // A fixed render through the built module, for comparing the platforms' builds
-// bit for bit: seeded noise at 48 kHz through the processor with automation of
-// all three parameters in blocks of changing sizes, then the saved state, then
-// the controller's value mappings and texts over a grid of values.
+// bit for bit: seeded noise through the processor with automation of all three
+// parameters in blocks of changing sizes, at 48 kHz, then re-activated at
+// 44.1 kHz, then twice a feedback tail that decays through the denormal range
+// into silence (once with the host's thread flushing denormals itself, once
+// without); then the saved state, then the controller's value mappings and
+// texts over a grid of values.
 //
 //   platform_render_fixed BUNDLE OUT        writes the results to OUT
 //   platform_render_fixed --compare A B     compares two such files
@@ -28,6 +31,7 @@
 
 #include "data/descriptions.h"
 #include "data/parameters.h"
+#include "dsp/fp_env.h"
 #include "host/module_loader.h"
 #include "vst3/controller.h"
 #include "vst3/processor.h"
@@ -36,8 +40,29 @@ using namespace vst3;
 
 namespace {
 
-constexpr double sampleRate = 48000.0;
-constexpr int totalSamples = 3 * 48000;
+// One activation of the processor: noise for `noise` samples, then silence.
+// A tail case holds Feedback high from the first block on.
+struct Case {
+    double sampleRate;
+    int samples;
+    int noise;
+    bool tail;
+    bool hostFlushes;
+};
+constexpr Case cases[] = {
+    {48000.0, 3 * 48000, 3 * 48000, false, false},
+    {44100.0, 44100, 44100, false, false},
+    // At 95 % feedback the ring loses about 0.45 dB per millisecond: after
+    // 2.4 s of silence it has passed 2^-126 and been flushed to zeros.
+    {48000.0, 5000 + 2 * 48000 + 19200, 5000, true, false},
+    {48000.0, 5000 + 2 * 48000 + 19200, 5000, true, true},
+};
+constexpr double tailFeedback = (95.0 + 99.9) / 199.8;  // normalized
+constexpr int totalSamples = [] {
+    int n = 0;
+    for (const Case& c : cases) n += c.samples;
+    return n;
+}();
 constexpr int blockSizes[] = {512, 480, 1, 1024, 64, 333, 2, 256};
 constexpr int maxBlock = 1024;
 constexpr int gridPoints = 4097;
@@ -198,70 +223,87 @@ bool render(const char* bundle, Output& o) {
     const IAudioProcessorVtbl* a = processor->vtbl;
 
     SpeakerArrangement mono = kMono;
-    ProcessSetup setup{kOffline, kSample32, maxBlock, sampleRate};
     bool ok = c->initialize(component, &hostContext) == kResultOk &&
               a->setBusArrangements(processor, &mono, 1, &mono, 1) == kResultOk &&
-              a->setupProcessing(processor, &setup) == kResultOk &&
               c->activateBus(component, kAudio, kInput, 0, 1) == kResultOk &&
-              c->activateBus(component, kAudio, kOutput, 0, 1) == kResultOk && c->setActive(component, 1) == kResultOk;
-    if (!ok) std::fprintf(stderr, "the processor refused its set-up\n");
-    a->setProcessing(processor, 1);  // optional for the processor: its answer does not matter
+              c->activateBus(component, kAudio, kOutput, 0, 1) == kResultOk;
+    if (!ok) std::fprintf(stderr, "the processor refused its buses\n");
 
     Rng rng;
     std::vector<float> input(maxBlock);
     o.audio.assign(totalSamples, 0.0f);
-    for (int at = 0, block = 0; ok && at < totalSamples; ++block) {
-        int n = blockSizes[block % std::size(blockSizes)];
-        if (n > totalSamples - at) n = totalSamples - at;
-        for (int i = 0; i < n; ++i) input[i] = rng.noise();
+    int start = 0;
+    for (const Case& k : cases) {
+        ProcessSetup setup{kOffline, kSample32, maxBlock, k.sampleRate};
+        ok = ok && a->setupProcessing(processor, &setup) == kResultOk && c->setActive(component, 1) == kResultOk;
+        if (!ok) std::fprintf(stderr, "the processor refused its set-up at %g Hz\n", k.sampleRate);
+        a->setProcessing(processor, 1);  // optional for the processor: its answer does not matter
+        const fp_env_state host = k.hostFlushes ? fp_env_flush_denormals() : fp_env_state{};
+        for (int at = 0, block = 0; ok && at < k.samples; ++block) {
+            int n = blockSizes[block % std::size(blockSizes)];
+            if (n > k.samples - at) n = k.samples - at;
+            for (int i = 0; i < n; ++i) input[i] = at + i < k.noise ? rng.noise() : 0.0f;
 
-        // Rate at the block start, sweeping with jitter; Amount at the block
-        // end; Feedback at both ends in every third block.
-        Changes changes{{&changesVtbl}, 0, {}};
-        auto queue = [&](ParamID id) -> Queue& {
-            Queue& q = changes.queues[changes.count++];
-            q = Queue{{&queueVtbl}, id, 0, {}, {}};
-            return q;
-        };
-        auto point = [](Queue& q, int offset, double value) {
-            q.offsets[q.count] = offset;
-            q.values[q.count++] = value;
-        };
-        double sweep = 0.5 + 0.45 * std::sin(static_cast<double>(at) / totalSamples * 12.0);
-        point(queue(parameterIdRate), 0, sweep + 0.05 * (rng.unit() - 0.5));
-        point(queue(parameterIdAmount), n - 1, rng.unit());
-        if (block % 3 == 0) {
-            Queue& q = queue(parameterIdFeedback);
-            point(q, 0, rng.unit());
-            if (n > 1) point(q, n - 1, rng.unit());
+            // Rate at the block start, sweeping with jitter; Amount at the
+            // block end; Feedback at both ends in every third block (held
+            // high from the start in a tail case).
+            Changes changes{{&changesVtbl}, 0, {}};
+            auto queue = [&](ParamID id) -> Queue& {
+                Queue& q = changes.queues[changes.count++];
+                q = Queue{{&queueVtbl}, id, 0, {}, {}};
+                return q;
+            };
+            auto point = [](Queue& q, int offset, double value) {
+                q.offsets[q.count] = offset;
+                q.values[q.count++] = value;
+            };
+            double sweep = 0.5 + 0.45 * std::sin(static_cast<double>(at) / k.samples * 12.0);
+            point(queue(parameterIdRate), 0, sweep + 0.05 * (rng.unit() - 0.5));
+            point(queue(parameterIdAmount), n - 1, rng.unit());
+            if (k.tail) {
+                if (block == 0) point(queue(parameterIdFeedback), 0, tailFeedback);
+            } else if (block % 3 == 0) {
+                Queue& q = queue(parameterIdFeedback);
+                point(q, 0, rng.unit());
+                if (n > 1) point(q, n - 1, rng.unit());
+            }
+
+            float* in = input.data();
+            float* out = o.audio.data() + start + at;
+            AudioBusBuffers inBus{1, 0, {&in}};
+            AudioBusBuffers outBus{1, 0, {&out}};
+            ProcessData data{kOffline, kSample32, n, 1, 1, &inBus, &outBus, &changes.face, nullptr, nullptr, nullptr,
+                             nullptr};
+            if (a->process(processor, &data) != kResultOk) {
+                std::fprintf(stderr, "process refused the block at sample %d\n", start + at);
+                ok = false;
+            }
+            at += n;
         }
-
-        float* in = input.data();
-        float* out = o.audio.data() + at;
-        AudioBusBuffers inBus{1, 0, {&in}};
-        AudioBusBuffers outBus{1, 0, {&out}};
-        ProcessData data{kOffline, kSample32, n, 1, 1, &inBus, &outBus, &changes.face, nullptr, nullptr, nullptr,
-                         nullptr};
-        if (a->process(processor, &data) != kResultOk) {
-            std::fprintf(stderr, "process refused the block at sample %d\n", at);
+        if (k.hostFlushes) fp_env_restore(host);
+        bool heard = false;
+        for (int i = start; i < start + k.samples; ++i) heard = heard || o.audio[i] != 0.0f;
+        if (ok && !heard) {
+            std::fprintf(stderr, "the render at sample %d is silent\n", start);
             ok = false;
         }
-        at += n;
-    }
-
-    bool heard = false;
-    for (float v : o.audio) heard = heard || v != 0.0f;
-    if (ok && !heard) {
-        std::fprintf(stderr, "the render is silent\n");
-        ok = false;
+        // A tail must have died away to exact zeros, through the denormals.
+        for (int i = start + k.samples - 100; ok && k.tail && i < start + k.samples; ++i) {
+            if (std::bit_cast<std::uint32_t>(o.audio[i]) != 0u) {
+                std::fprintf(stderr, "the tail at sample %d has not decayed to +0: %a\n", i,
+                             static_cast<double>(o.audio[i]));
+                ok = false;
+            }
+        }
+        start += k.samples;
+        a->setProcessing(processor, 0);
+        c->setActive(component, 0);
     }
 
     Stream state{{&streamVtbl}, {}};
     if (ok && c->getState(component, &state.face) != kResultOk) ok = false;
     o.state = state.bytes;
     o.state.resize(12);
-    a->setProcessing(processor, 0);
-    c->setActive(component, 0);
     c->terminate(component);
     a->release(processor);
     c->release(component);

@@ -5,8 +5,6 @@
 // offset 1 or more after it).
 #include <gtest/gtest.h>
 
-#include <xmmintrin.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "data/descriptions.h"
 #include "data/parameters.h"
 #include "dsp/engine.h"
+#include "dsp/fp_env.h"
 #include "host/module_loader.h"
 #include "host/param_changes.h"
 #include "host/process_data.h"
@@ -59,11 +58,10 @@ struct DirectEngine {
         }
         const float* x[1] = {in};
         float* y[1] = {out};
-        // The processor runs the engine with FTZ and DAZ set.
-        const unsigned int csr = _mm_getcsr();
-        _mm_setcsr(csr | 0x8040u);
+        // The processor runs the engine with denormals flushed.
+        const fp_env_state fp = fp_env_flush_denormals();
         engine_process(&e, x, y, static_cast<std::uint64_t>(n));
-        _mm_setcsr(csr);
+        fp_env_restore(fp);
         for (host::ParamQueue* q : ch.slots) {
             if (q->points.back().offset >= 1) apply(q->id, q->points.back().value);
         }

@@ -3,8 +3,7 @@
 // pointers and the floating-point setting.
 #include <cmath>
 #include <limits>
-#include <xmmintrin.h>
-
+#include "fp_control.h"
 #include "processor_fixture.h"
 
 using namespace testing_processor;
@@ -320,18 +319,17 @@ TEST(ProcessFloatingPoint, FlushBitsAreSetForTheCallAndRestoredAfter) {
     Processor pr;
     pr.start();
     host::ProcessBuffers buf({1}, {1}, 64);
-    const unsigned int saved = _mm_getcsr();
-    constexpr unsigned int exceptionFlags = 0x3Fu;
-    for (unsigned int host : {0u, 0x8000u, 0x40u, 0x8040u, 0x6000u /* round toward zero */}) {
+    const uint64_t saved = fp_control_read();
+    for (uint64_t host : fp_control_host_settings) {
         SCOPED_TRACE(testing::Message() << std::hex << host);
-        const unsigned int before = (saved & ~0xE040u & ~exceptionFlags) | host;
-        _mm_setcsr(before);
-        // A denormal input reads as zero only with DAZ set inside the call.
+        const uint64_t before = (saved & ~fp_control_cleared & ~fp_control_flags) | host;
+        fp_control_write(before);
+        // A denormal input reads as zero only with denormals flushed inside the call.
         buf.in(0, 0)[0] = 1e-39f;
         pr.process(buf.block(64));
-        const unsigned int after = _mm_getcsr();
-        _mm_setcsr(saved);
-        EXPECT_EQ(after & ~exceptionFlags, before & ~exceptionFlags);
+        const uint64_t after = fp_control_read();
+        fp_control_write(saved);
+        EXPECT_EQ(after & ~fp_control_flags, before & ~fp_control_flags);
         EXPECT_EQ(bits(buf.out(0, 0)[0]), 0u);
     }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "data/descriptions.h"
@@ -59,6 +60,10 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
         {"output folder missing", {in, "-o", dir.path("no/out.wav")}, render::exitOutput, "does not exist"},
         {"output is a folder", {in, "-o", dir.path("folder")}, render::exitOutput, "is a folder"},
         {"unknown format", {in, "-o", out, "--format", "mp9"}, render::exitUsage, "unknown format"},
+        {"unknown extension", {in, "-o", dir.path("out.mp9")}, render::exitUsage,
+         "extension .mp9 (known: .wav .flac .aiff .aif .ogg"},
+        {"no extension", {in, "-o", dir.path("out")}, render::exitUsage, "has no extension"},
+        {"state over the audio output", {in, "-o", out, "--save-state", out}, render::exitOutput, "the same file"},
         {"no bundle", {in, "-o", out, "--plugin", dir.path("none.vst3")}, render::exitPlugin, "cannot load"},
         {"no factory export", {in, "-o", out, "--plugin", FAKE_MODULE_NO_FACTORY}, render::exitPlugin,
          "does not export GetPluginFactory"},
@@ -106,13 +111,48 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
     }
 }
 
-TEST(RenderCli, AnInterruptedRenderLeavesNothing) {
+// Waits until the render has made its temporary file, that is, is rendering.
+bool rendering(const std::string& part) {
+    for (int i = 0; i < 2000 && !std::filesystem::exists(part); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::filesystem::exists(part);
+}
+
+TEST(RenderCli, AStoppedRenderLeavesNothingAndAKilledOneAPlainlyNamedPart) {
+    struct Case {
+        int signal;
+        int code;
+    };
+    const Case cases[] = {{SIGINT, render::exitInterrupted}, {SIGTERM, render::exitInterrupted},
+                          {SIGHUP, render::exitInterrupted}, {SIGPIPE, render::exitInterrupted},
+                          {SIGKILL, 128 + SIGKILL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        Scratch dir;
+        int pid = startRender({"-o", dir.path("long.wav"), "--block", "1", "--tail", "3600", "--quiet"});
+        const std::string part = dir.path(".long.wav.sweepcomb-render-" + std::to_string(pid) + ".part");
+        ASSERT_TRUE(rendering(part));
+        kill(pid, c.signal);
+        EXPECT_EQ(waitRender(pid), c.code);
+        if (c.signal == SIGKILL)
+            EXPECT_EQ(dir.files(), std::set<std::string>{std::filesystem::path(part).filename().string()});
+        else
+            EXPECT_TRUE(dir.files().empty());
+    }
+}
+
+TEST(RenderCli, KeepsAHangUpIgnoredAsItsCallerAsked) {
+    // As under nohup: SIGHUP ignored when the renderer starts.
     Scratch dir;
-    int pid = startRender({"-o", dir.path("long.wav"), "--block", "1", "--tail", "3600", "--quiet"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(pid, SIGINT);
-    EXPECT_EQ(waitRender(pid), render::exitInterrupted);
-    EXPECT_TRUE(dir.files().empty());
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &old);
+    int pid = startRender({"-o", dir.path("out.wav"), "--block", "1", "--tail", "1", "--quiet"});
+    sigaction(SIGHUP, &old, nullptr);
+    ASSERT_TRUE(rendering(dir.path(".out.wav.sweepcomb-render-" + std::to_string(pid) + ".part")));
+    kill(pid, SIGHUP);
+    EXPECT_EQ(waitRender(pid), 0);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"out.wav"});
 }
 
 TEST(RenderCli, ChannelsGetTheirOwnProcessorAndSpreadShiftsTheLfo) {
@@ -206,24 +246,36 @@ TEST(RenderCli, WritesTheFormatAskedFor) {
         sf_close(f);
     }
     struct Case {
-        std::string input, format;
+        std::string input, output, format;
         int expected;
     };
+    const int floatWav = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;  // the extensible header
     const Case cases[] = {
-        {"in.wav", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},       {"in.wav", "wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-        {"in.wav", "flac-24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}, {"in.wav", "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {"in.aiff", "input", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},  {"in.aiff", "", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"in.wav", "out.wav", "", floatWav},
+        {"in.wav", "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"in.wav", "out.aif", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"in.wav", "out.AIFF", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"in.wav", "out.ogg", "", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"in.wav", "out.caf", "", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+        {"in.wav", "out.w64", "", SF_FORMAT_W64 | SF_FORMAT_FLOAT},
+        {"in.wav", "out.rf64", "", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+        {"in.wav", "out.flac", "wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},  // --format wins
+        {"in.wav", "out", "flac-16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"in.wav", "out.wav", "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"in.aiff", "out.wav", "input", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        {"in.aiff", "out.wav", "", floatWav},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input + " " + c.format);
-        std::vector<std::string> args = {dir.path(c.input), "-o", dir.path("out"), "--quiet"};
+        SCOPED_TRACE(c.input + " -> " + c.output + " " + c.format);
+        std::vector<std::string> args = {dir.path(c.input), "-o", dir.path(c.output), "--quiet"};
         if (!c.format.empty()) args.insert(args.end(), {"--format", c.format});
         RunResult r = runRender(args);
         ASSERT_EQ(r.code, 0) << r.err;
         int format = 0, rate = 0;
-        readWav(dir.path("out"), nullptr, &rate, &format);
+        readWav(dir.path(c.output), nullptr, &rate, &format);
         EXPECT_EQ(format, c.expected);
         EXPECT_EQ(rate, 48000);
+        std::filesystem::remove(dir.path(c.output));
     }
 }
 
@@ -251,23 +303,52 @@ TEST(RenderCli, SaysWhatItDidUnlessQuiet) {
 
 namespace {
 
-TEST(RenderCli, WritesThroughALinkAndOverItsOwnInput) {
+TEST(RenderCli, WritesThroughALinkButNeverOverItsInput) {
     Scratch dir;
     std::vector<float> x = testSignal(4800, 48000, 9);
     writeWav(dir.path("in.wav"), x, 1, 48000);
     ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("ref.wav"), "--tail", "0", "--quiet"}).code, 0);
-    // Samples, not bytes: float WAV headers carry a time stamp.
-    const std::vector<float> ref = readWav(dir.path("ref.wav"));
+    const std::vector<std::uint8_t> ref = readBytes(dir.path("ref.wav"));
 
     writeBytes(dir.path("target.wav"), {});
     std::filesystem::create_symlink("target.wav", dir.path("link.wav"));
     ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("link.wav"), "--tail", "0", "--quiet"}).code, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.wav")));
-    EXPECT_EQ(readWav(dir.path("target.wav")), ref);
+    EXPECT_EQ(readBytes(dir.path("target.wav")), ref);
 
-    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("in.wav"), "--tail", "0", "--quiet"}).code, 0);
-    EXPECT_EQ(readWav(dir.path("in.wav")), ref);
-    EXPECT_EQ(dir.files(), (std::set<std::string>{"in.wav", "link.wav", "ref.wav", "target.wav"}));
+    // The input, however the output names it.
+    std::filesystem::create_symlink("in.wav", dir.path("in-link.wav"));
+    std::filesystem::create_hard_link(dir.path("in.wav"), dir.path("in-hard.wav"));
+    const std::vector<std::uint8_t> input = readBytes(dir.path("in.wav"));
+    const std::set<std::string> before = dir.files();
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.path(""));
+    struct Case {
+        const char* what;
+        std::string in, out;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"the same name", "in.wav", "in.wav", {}},
+        {"./ before it", "in.wav", "./in.wav", {}},
+        {"an absolute path", "in.wav", dir.path("in.wav"), {}},
+        {"a symbolic link to it", "in.wav", "in-link.wav", {}},
+        {"a hard link to it", "in.wav", "in-hard.wav", {}},
+        {"the input through a link", "in-link.wav", "in.wav", {}},
+        {"a state file", "in.wav", "ok.wav", {"--save-state", "./in.wav"}},
+        {"a preset file", "in.wav", "ok.wav", {"--save-preset", "in-hard.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {c.in, "-o", c.out, "--quiet"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = runRender(args);
+        EXPECT_EQ(r.code, render::exitOutput);
+        EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(dir.path("in.wav")), input);
+        EXPECT_EQ(dir.files(), before);
+    }
+    std::filesystem::current_path(cwd);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The renderer gives the bits a host gives: its output equals the engine
-// driven directly with the same parameter values at the same block starts.
+// started on the given values and driven directly with the same parameter
+// values at the same block starts.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "data/parameters.h"
 #include "dsp/engine.h"
+#include "dsp/fp_env.h"
 #include "run_render.h"
 #include "tools/automation.h"
 
@@ -25,7 +26,9 @@ float delivered(int record, double plain) {
 }
 
 // The engine as the processor drives it: defaults at initialize, prepared at
-// activation, then per block the values at its start, under flush-to-zero.
+// activation, handed the starting values in a zero-sample block and prepared
+// again (the host re-activates it), then per block the values at its start,
+// under flush-to-zero.
 std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int block, double rate,
                                 double feedback, const render::Automation& amount) {
     engine e;
@@ -35,31 +38,34 @@ std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int
         applied[k] = static_cast<float>(parameterInData[k].defaultValue);
         engine_set_parameter(&e, parameterInData[k].index, applied[k]);
     }
-    engine_set_sample_rate(&e, static_cast<float>(sampleRate));
-    std::vector<unsigned char> mem(engine_mem_req(&e));
-    engine_mem_set(&e, mem.data());
-    engine_reset(&e);
-
+    std::vector<unsigned char> mem;
+    auto activate = [&] {
+        engine_set_sample_rate(&e, static_cast<float>(sampleRate));
+        mem.assign(engine_mem_req(&e), 0xA5);
+        engine_mem_set(&e, mem.data());
+        engine_reset(&e);
+    };
     auto apply = [&](int k, float v) {
         if (static_cast<double>(applied[k]) == static_cast<double>(v)) return;
         applied[k] = v;
         engine_set_parameter(&e, parameterInData[k].index, v);
     };
-    const unsigned csr = _mm_getcsr();
-    _mm_setcsr(csr | 0x8040);
+    activate();
+    apply(0, delivered(0, rate));
+    apply(2, delivered(2, feedback));
+    apply(1, delivered(1, amount.valueAt(0.0)));
+    activate();
+
+    const fp_env_state fp = fp_env_flush_denormals();
     std::vector<float> y(x.size());
     for (std::size_t at = 0; at < x.size(); at += static_cast<std::size_t>(block)) {
         std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(block), x.size() - at);
-        if (at == 0) {
-            apply(0, delivered(0, rate));
-            apply(2, delivered(2, feedback));
-        }
         apply(1, delivered(1, amount.valueAt(static_cast<double>(at) / sampleRate)));
         const float* in = x.data() + at;
         float* out = y.data() + at;
         engine_process(&e, &in, &out, n);
     }
-    _mm_setcsr(csr);
+    fp_env_restore(fp);
     return y;
 }
 

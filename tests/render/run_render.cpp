@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,8 +17,9 @@ extern char** environ;
 
 namespace {
 
-int spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
-    std::vector<std::string> all = {SWEEPCOMB_RENDER};
+int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+          const std::string& errPath) {
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -28,7 +30,7 @@ int spawn(const std::vector<std::string>& args, const std::string& outPath, cons
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + all[0]);
     return pid;
@@ -48,10 +50,10 @@ int waitRender(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-RunResult runRender(const std::vector<std::string>& args) {
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
     std::string base = std::filesystem::temp_directory_path() / ("render-run-" + std::to_string(getpid()));
     RunResult r;
-    r.code = waitRender(spawn(args, base + ".out", base + ".err"));
+    r.code = waitRender(spawn(program, args, base + ".out", base + ".err"));
     r.out = slurp(base + ".out");
     r.err = slurp(base + ".err");
     std::filesystem::remove(base + ".out");
@@ -59,7 +61,21 @@ RunResult runRender(const std::vector<std::string>& args) {
     return r;
 }
 
-int startRender(const std::vector<std::string>& args) { return spawn(args, "/dev/null", "/dev/null"); }
+RunResult runRender(const std::vector<std::string>& args) { return runProgram(SWEEPCOMB_RENDER, args); }
+
+int startRender(const std::vector<std::string>& args) { return spawn(SWEEPCOMB_RENDER, args, "/dev/null", "/dev/null"); }
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        if (access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
 
 Scratch::Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sweepcomb-render-test-XXXXXX").string();

@@ -15,6 +15,9 @@ struct RunResult {
 
 // Runs the renderer with these arguments; stdout and stderr are captured.
 RunResult runRender(const std::vector<std::string>& args);
+// The same for another program, found on PATH.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
+bool onPath(const std::string& program);
 // Starts it and returns its process ID (output discarded).
 int startRender(const std::vector<std::string>& args);
 // Waits for a started renderer; its exit code, or 128 + signal.

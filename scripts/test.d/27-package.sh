@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The package: runs scripts/package over the build folders that the earlier
+# steps made (release, windows, arm64-linux; only what is out of date is
+# rebuilt) and checks what the archives hold, then that the bundle from the
+# archive loads in this machine's host programs. Ends with "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+"$root/scripts/install-deps" base render arm64 windows package || { echo "0 passed, 1 failed"; exit 1; }
+passed=0; failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok: $what"
+  else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+
+bash scripts/package >"$tmp/package.log" 2>&1
+rc=$?
+cat "$tmp/package.log"
+check "scripts/package exits with 0" test "$rc" -eq 0
+version=$(sed -nE 's/^project\(sweepcomb VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+name=sweepcomb-$version
+for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
+  check "$archive is written" test -s "$archive"
+  mkdir -p "$tmp/list" && (cd "$tmp/list" && cmake -E tar tf "$root/$archive") >"$tmp/listing" 2>/dev/null
+  for f in sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so sweepcomb.vst3/Contents/aarch64-linux/sweepcomb.so \
+           sweepcomb.vst3/Contents/x86_64-win/sweepcomb.vst3 sweepcomb.vst3/Contents/Resources/moduleinfo.json \
+           lv2/x86_64-linux/sweepcomb.lv2/sweepcomb.so lv2/x86_64-linux/sweepcomb.lv2/manifest.ttl \
+           lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so lv2/aarch64-linux/sweepcomb.lv2/manifest.ttl \
+           LICENSE INSTALL.txt; do
+    check "$archive holds $f" grep -qx "$name/$f" "$tmp/listing"
+  done
+  check "$archive holds the six factory presets" \
+    test "$(grep -cE "^$name/presets/[^/]+\.vstpreset$" "$tmp/listing")" -eq 6
+done
+
+# Each binary is built for its platform.
+mkdir -p "$tmp/x" && (cd "$tmp/x" && cmake -E tar xzf "$root/dist/$name.tar.gz")
+contents=$tmp/x/$name/sweepcomb.vst3/Contents
+check "x86_64-linux holds an x86-64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, x86-64"' _ "$contents/x86_64-linux/sweepcomb.so"
+check "aarch64-linux holds an AArch64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$contents/aarch64-linux/sweepcomb.so"
+check "the aarch64 LV2 bundle holds an AArch64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$tmp/x/$name/lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so"
+check "x86_64-win holds an x86-64 DLL" \
+  bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$contents/x86_64-win/sweepcomb.vst3"
+# The unpacked bundle loads in the fixed render of x86-64 and of aarch64
+# (under emulation), each finding its own folder, and plays as the build's.
+render=build/release/tests/platform/platform_render_fixed
+for side in "x86-64:$render" "aarch64:qemu-aarch64;-L;/usr/aarch64-linux-gnu;build/arm64-linux/tests/platform/platform_render_fixed"; do
+  check "the packaged bundle renders on ${side%%:*} as the x86-64 build's own" cmake \
+    "-DRENDER_A=$render" -DBUNDLE_A=build/release/sweepcomb.vst3 \
+    "-DRENDER_B=${side#*:}" "-DBUNDLE_B=$tmp/x/$name/sweepcomb.vst3" \
+    "-DCOMPARE=$render" "-DOUT=$tmp/render" -P tests/platform/render_compare.cmake
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,155 @@
+// What the renderer writes: float formats carry the samples bit for bit and
+// read back without a word from other programs; integer formats clip what
+// lies beyond full scale and say how much; the settings hold from sample 0.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <limits>
+
+#include "run_render.h"
+
+namespace {
+
+// Integer samples as libsndfile reads them back, left-aligned in 32 bits.
+std::vector<int> readInts(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) return {};
+    std::vector<int> data(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_int(f, data.data(), info.frames);
+    sf_close(f);
+    return data;
+}
+
+// At --mix 0 the output is the input, so each sample below reaches the file
+// as written here; blocks of one keep a NaN to its own sample.
+const std::vector<float> edgeSamples = {
+    0.5f,
+    1.0f,                      // one step beyond the top of every integer scale
+    -1.0f,                     // the bottom of every scale
+    1.5f,
+    -1.5f,
+    32766.5f / 32768,          // a tie: to even, 32766, at 16 bits
+    32767.49f / 32768,         // 32767: in range at 16 bits
+    -32768.5f / 32768,         // a tie: to even, -32768, in range
+    -32768.6f / 32768,         // below the bottom
+    1e30f,
+    std::numeric_limits<float>::quiet_NaN(),  // (an infinity would come out as NaN: y * 0 + inf)
+};
+
+std::vector<std::string> passThrough(const std::string& in, const std::string& out) {
+    return {in, "-o", out, "--mix", "0", "--block", "1", "--tail", "0"};
+}
+
+TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
+    Scratch dir;
+    writeWav(dir.path("in.wav"), edgeSamples, 1, 48000);
+    struct Case {
+        std::string name, format;
+        int clipped;
+        std::vector<int> expected;  // in units of the format's step
+    };
+    const Case cases[] = {
+        {"16.wav", "wav-16", 5, {16384, 32767, -32768, 32767, -32768, 32766, 32767, -32768, -32768, 32767, 0}},
+        {"24.flac", "", 6,
+         {4194304, 8388607, -8388608, 8388607, -8388608, 8388224, 8388478, -8388608, -8388608, 8388607, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = passThrough(dir.path("in.wav"), dir.path(c.name));
+        if (!c.format.empty()) args.insert(args.end(), {"--format", c.format});
+        RunResult r = runRender(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(": " + std::to_string(c.clipped) +
+                             " samples clipped; lower the input or choose a float format"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(": 1 samples were not a number and were written as 0"), std::string::npos) << r.err;
+        std::vector<int> got = readInts(dir.path(c.name));
+        const int shift = c.name.rfind("16", 0) == 0 ? 16 : 8;
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i] >> shift, c.expected[i]) << "sample " << i;
+    }
+    // Inside the scale nothing is said, even at the very ends.
+    writeWav(dir.path("fits.wav"), {-1.0f, 32767.0f / 32768, 0.25f}, 1, 48000);
+    std::vector<std::string> args = passThrough(dir.path("fits.wav"), dir.path("fits-16.wav"));
+    args.insert(args.end(), {"--format", "wav-16", "--quiet"});
+    RunResult r = runRender(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readInts(dir.path("fits-16.wav")), (std::vector<int>{-32768 << 16, 32767 << 16, 8192 << 16}));
+}
+
+TEST(RenderOutput, FloatFormatsKeepEverySampleBitForBit) {
+    Scratch dir;
+    writeWav(dir.path("in.wav"), edgeSamples, 1, 48000);
+    for (const char* name : {"out.wav", "out.caf", "out.w64", "out.rf64", "out.aiff"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = passThrough(dir.path("in.wav"), dir.path(name));
+        if (std::string(name) == "out.aiff") args.insert(args.end(), {"--format", "aiff-float"});
+        RunResult r = runRender(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("clipped"), std::string::npos) << r.err;
+        std::vector<float> got = readWav(dir.path(name));
+        ASSERT_EQ(got.size(), edgeSamples.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(bitsOf(got[i]), bitsOf(edgeSamples[i])) << "sample " << i;
+    }
+}
+
+TEST(RenderOutput, FloatWavReadsWithoutAWarning) {
+    Scratch dir;
+    std::vector<float> stereo = testSignal(2000, 44100, 4);
+    stereo.insert(stereo.end(), stereo.begin(), stereo.end());
+    writeWav(dir.path("stereo.wav"), stereo, 2, 44100);
+    ASSERT_EQ(runRender({"-o", dir.path("mono.wav"), "--tail", "0", "--quiet"}).code, 0);
+    ASSERT_EQ(runRender({dir.path("stereo.wav"), "-o", dir.path("stereo-out.wav"), "--tail", "0", "--quiet"}).code,
+              0);
+    // The same render twice gives the same bytes: no time stamps.
+    ASSERT_EQ(runRender({"-o", dir.path("again.wav"), "--tail", "0", "--quiet"}).code, 0);
+    EXPECT_EQ(readBytes(dir.path("mono.wav")), readBytes(dir.path("again.wav")));
+
+    bool checked = false;
+    for (const char* file : {"mono.wav", "stereo-out.wav"}) {
+        SCOPED_TRACE(file);
+        const std::string path = dir.path(file);
+        int format = 0;
+        EXPECT_FALSE(readWav(path, nullptr, nullptr, &format).empty());
+        EXPECT_EQ(format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+        if (onPath("sox")) {
+            RunResult r = runProgram("sox", {path, "-n"});
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.err, "");
+            r = runProgram("sox", {"--i", "-e", path});
+            EXPECT_EQ(r.out, "Floating Point PCM\n");
+            checked = true;
+        }
+        if (onPath("ffmpeg")) {
+            RunResult r = runProgram("ffmpeg", {"-nostdin", "-v", "warning", "-i", path, "-f", "null", "-"});
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    if (!checked) GTEST_SKIP() << "sox is not installed (scripts/packages.d/render.txt)";
+}
+
+TEST(RenderOutput, SettingsHoldFromTheFirstSample) {
+    // A click at t = 0 into 99.9 % feedback rings at once: nothing glides in
+    // from the default of 0 %.
+    Scratch dir;
+    std::vector<float> click(48000, 0.0f);
+    click[0] = 1.0f;
+    writeWav(dir.path("click.wav"), click, 1, 48000);
+    RunResult r = runRender({dir.path("click.wav"), "-o", dir.path("ring.wav"), "--feedback", "99.9", "--amount",
+                             "0", "--tail", "0", "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<float> y = readWav(dir.path("ring.wav"));
+    ASSERT_EQ(y.size(), click.size());
+    float late = 0;
+    for (std::size_t i = 40000; i < y.size(); ++i) late = std::max(late, std::fabs(y[i]));
+    // 0.999 per 1 ms pass: about 0.45 after 0.8 s.
+    EXPECT_GT(late, 0.2f);
+}
+
+}  // namespace
