@@ -177,6 +177,23 @@ int compare(const std::string& a, const std::string& b, long shift) {
     return 1;
 }
 
+// The bundle's audio effect, created and given the state as a host restores
+// a session; module keeps the bundle loaded. Null with the reason in error.
+std::unique_ptr<host::Processor> restored(const std::string& bundle, const std::vector<std::uint8_t>& state,
+                                          std::unique_ptr<host::Module>& module, std::string& error) {
+    module = host::Module::load(bundle, error);
+    if (!module) return nullptr;
+    char cid[16];
+    std::string name;
+    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return nullptr;
+    auto proc = host::Processor::create(module->factory(), cid, error);
+    if (proc && !proc->setState(state)) {
+        error = "state refused";
+        return nullptr;
+    }
+    return proc;
+}
+
 int settled(const std::string& bundle, const std::string& statePath, const std::string& in, const std::string& out,
             int block) {
     std::vector<float> x;
@@ -184,14 +201,10 @@ int settled(const std::string& bundle, const std::string& statePath, const std::
     if (!readMono(in, x, info)) return fail("cannot read " + in);
     std::ifstream sf(statePath, std::ios::binary);
     std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(sf)), std::istreambuf_iterator<char>());
-    std::string error, name;
-    auto module = host::Module::load(bundle, error);
-    if (!module) return fail(error);
-    char cid[16];
-    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return fail(error);
-    auto proc = host::Processor::create(module->factory(), cid, error);
+    std::string error;
+    std::unique_ptr<host::Module> module;
+    auto proc = restored(bundle, state, module, error);
     if (!proc) return fail(error);
-    if (!proc->setState(state)) return fail("state refused");
     if (!proc->activate(info.samplerate, block, error)) return fail(error);
     std::vector<float> silence(std::size_t(block), 0.0f);
     std::vector<float> scratch(std::size_t(block), 0.0f);
@@ -275,14 +288,10 @@ int afterSilence(const std::string& bundle, const std::string& statePath, const 
 
     // The bundle, as the host ran it: restored, activated, N samples of
     // silence in CYCLE blocks, then the input in bounce blocks.
-    std::string error, name;
-    auto module = host::Module::load(bundle, error);
-    if (!module) return fail(error);
-    char cid[16];
-    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return fail(error);
-    auto proc = host::Processor::create(module->factory(), cid, error);
+    std::string error;
+    std::unique_ptr<host::Module> module;
+    auto proc = restored(bundle, state, module, error);
     if (!proc) return fail(error);
-    if (!proc->setState(state)) return fail("state refused");
     if (!proc->activate(info.samplerate, int(std::max(block, cycle)), error)) return fail(error);
     proc->process(nullptr, nullptr, 0, {});
     if (!proc->reactivate(error)) return fail(error);
