@@ -43,18 +43,22 @@ struct dh_comb_memory {
   uint64_t write_index;
 };
 
+inline constexpr float dh_comb_max_delay = 0.002f;  // s: the memory's reach
+inline constexpr float dh_comb_fb_delay = 0.001f;   // s
+inline constexpr float dh_comb_mix_gain = 0.7071f;  // blend and feedforward
+
 inline void dh_comb_setup(dh_comb* c) {
-  c->max_delay = 0.002f;
+  c->max_delay = dh_comb_max_delay;
   dh_smoother_setup(&c->blend.smoother);
   dh_smoother_setup(&c->ff.smoother);
   dh_smoother_setup(&c->fb.smoother);
   dh_smoother_setup(&c->delay_smoother);
   c->delay_smoother.snap_thresh = 1e-6f;
-  c->blend.target = 0.7071f;
-  c->ff.target = 0.7071f;
+  c->blend.target = dh_comb_mix_gain;
+  c->ff.target = dh_comb_mix_gain;
   c->fb.target = 0.0f;
   c->ff_delay = 0.0f;
-  c->fb_delay = 0.001f;
+  c->fb_delay = dh_comb_fb_delay;
 }
 
 inline void dh_comb_prepare(dh_comb* c, float sample_rate) {

@@ -41,3 +41,18 @@ void engine_set_parameter(engine* e, uint64_t index, float value);
 // while no memory block is attached. Allocates nothing, divides nothing,
 // calls no library function.
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n);
+
+// The tail: how long the output goes on after the input stops.
+//
+// The largest feedback gain, in magnitude, that the engine applies from now
+// on until a parameter changes: the smoothed gain moves from its current
+// value straight toward the target, so the larger of the two bounds it.
+float engine_feedback_reach(const engine* e);
+// The feedback gain that a plain Feedback value (%) sets as the target.
+float engine_feedback_gain(float feedback);
+// Samples after the last input sample until every output sample stays
+// 120 dB below the loudest sample the delay memory held, while the feedback
+// gain stays within `feedback_reach` (< 1): the memory's reach plus the trips
+// round the feedback loop that take it that far down. Rounded up; +inf for a
+// reach of 1 or more (or NaN).
+double engine_tail_samples(double feedback_reach, double sample_rate);

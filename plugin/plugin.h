@@ -1,6 +1,7 @@
 // The processor object: three faces (IComponent, IAudioProcessor,
 // IProcessContextRequirements) over one block, the flanger engine, the two
-// arrays of parameter values and the lock shared with the state calls.
+// arrays of parameter values, the lock shared with the state calls and the
+// word getTailSamples reads.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct plugin {
     std::uint8_t syncLock;    // 0 free, 1 held; changed only by atomic exchange
     std::uint8_t synced;      // 1: parameters and parametersSync reconciled since the last state call
     std::uint8_t stateLoaded; // 1: setState put values into parametersSync not yet applied
+    std::uint32_t tailReach;  // the feedback gain bound for getTailSamples (tail_reach.h)
     float* inputChannels[1];  // borrowed for one process call
     float* outputChannels[1];
     std::uint8_t busesActive;  // both buses were active at the last setActive(true)

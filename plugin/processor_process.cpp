@@ -9,6 +9,7 @@
 #include "dsp/fp_env.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
+#include "plugin/tail_reach.h"
 
 using namespace vst3;
 
@@ -131,6 +132,7 @@ tresult pluginSetActive(void* self, TBool state) {
         engine_mem_set(&p->engine, block);
     }
     engine_reset(&p->engine);
+    tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
     return kResultOk;
 }
 
@@ -167,7 +169,11 @@ tresult pluginProcess(void* self, ProcessData* data) {
 
     const bool held = heldAtStart || tryLock(p);
     processParams(p, data, false, held);
-    if (held) syncLockExchange(&p->syncLock, 0);
+    if (held) {
+        // Only a block that holds the lock changes the engine's gains.
+        tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
+        syncLockExchange(&p->syncLock, 0);
+    }
     fp_env_restore(fp);
     return kResultOk;
 }

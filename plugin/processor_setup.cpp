@@ -9,6 +9,7 @@
 #include "dsp/engine_block.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
+#include "plugin/tail_reach.h"
 
 using namespace vst3;
 
@@ -25,6 +26,10 @@ const BusInfo* busOf(MediaType type, BusDirection dir, int32 index) {
 // Stands in until the host's setupProcessing; hosts always send one before
 // activating, but a missing one must not prepare the engine for garbage.
 constexpr float fallbackSampleRate = 44100.0f;
+
+// kInfiniteTail would have the host process for ever; the largest finite
+// count is the most this module ever claims.
+constexpr uint32 maxTail = kInfiniteTail - 1;
 
 }  // namespace
 
@@ -44,6 +49,7 @@ tresult pluginInitialize(void* self, FUnknown* context) {
     syncLockExchange(&p->syncLock, 0);
     p->synced = 1;
     p->stateLoaded = 0;
+    tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
     p->busesActive = 0;
     p->inputActive = 0;
     p->outputActive = 0;
@@ -127,7 +133,14 @@ tresult pluginSetupProcessing(void* self, ProcessSetup* setup) {
 
 tresult pluginSetProcessing(void*, TBool) { return kNotImplemented; }
 
-uint32 pluginGetTailSamples(void*) { return kNoTail; }
+// At the rate of the last setupProcessing, which the next activation uses.
+// Asked for again by hosts when they need it, so a change of Feedback is not
+// announced (restartComponent would have the host re-activate: a glitch).
+uint32 pluginGetTailSamples(void* self) {
+    plugin* p = pluginOfProcessor(self);
+    double n = engine_tail_samples(tailReachLoad(&p->tailReach), p->sampleRate);
+    return n < static_cast<double>(maxTail) ? static_cast<uint32>(n) : maxTail;
+}
 
 // ------------------------------------------- IProcessContextRequirements
 

@@ -10,6 +10,7 @@
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
 #include "plugin/state_read.h"
+#include "plugin/tail_reach.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -95,7 +96,15 @@ tresult pluginSetState(void* self, IBStream* s) {
     }
     syncLockTake(p);
     p->synced = 0;
-    for (std::size_t k = 0; k < parameterCount; ++k) p->parametersSync[k] = limited[k];
+    for (std::size_t k = 0; k < parameterCount; ++k) {
+        p->parametersSync[k] = limited[k];
+        if (parameterInData[k].index == engine_param_feedback) {
+            // The engine's gain moves from where it is to the loaded one.
+            float loaded = std::fabs(engine_feedback_gain(limited[k]));
+            float reach = tailReachLoad(&p->tailReach);
+            if (loaded > reach) tailReachStore(&p->tailReach, loaded);
+        }
+    }
     p->stateLoaded = 1;
     syncLockRelease(p);
     return kResultOk;

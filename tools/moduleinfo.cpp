@@ -6,7 +6,9 @@
 // The module is loaded through its exports as a host loads it.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "host/module_loader.h"
 
@@ -43,7 +45,7 @@ std::string fromUtf16(const char16* s, std::size_t max) {
 
 std::string fromChar8(const char8* s, std::size_t max) { return std::string(s, strnlen(s, max)); }
 
-std::string quoted(const std::string& s) {
+std::string jsonQuoted(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -161,18 +163,18 @@ int main(int argc, char** argv) {
         // The module's version is its audio effect's.
         if (version.empty() || c.category == "Audio Module Class") version = c.version;
         classes += "    {\n";
-        classes += "      \"CID\": " + quoted(c.cid) + ",\n";
-        classes += "      \"Category\": " + quoted(c.category) + ",\n";
-        classes += "      \"Name\": " + quoted(c.name) + ",\n";
-        classes += "      \"Vendor\": " + quoted(c.vendor) + ",\n";
-        classes += "      \"Version\": " + quoted(c.version) + ",\n";
-        classes += "      \"SDKVersion\": " + quoted(c.sdkVersion) + ",\n";
+        classes += "      \"CID\": " + jsonQuoted(c.cid) + ",\n";
+        classes += "      \"Category\": " + jsonQuoted(c.category) + ",\n";
+        classes += "      \"Name\": " + jsonQuoted(c.name) + ",\n";
+        classes += "      \"Vendor\": " + jsonQuoted(c.vendor) + ",\n";
+        classes += "      \"Version\": " + jsonQuoted(c.version) + ",\n";
+        classes += "      \"SDKVersion\": " + jsonQuoted(c.sdkVersion) + ",\n";
         if (!c.subCategories.empty()) {
             classes += "      \"Sub Categories\": [";
             std::size_t start = 0;
             for (bool first = true;; first = false) {
                 std::size_t bar = c.subCategories.find('|', start);
-                classes += (first ? "" : ", ") + quoted(c.subCategories.substr(start, bar - start));
+                classes += (first ? "" : ", ") + jsonQuoted(c.subCategories.substr(start, bar - start));
                 if (bar == std::string::npos) break;
                 start = bar + 1;
             }
@@ -185,12 +187,12 @@ int main(int argc, char** argv) {
 
     auto flag = [&](int32 bit) { return (fi.flags & bit) != 0 ? "true" : "false"; };
     json += "{\n";
-    json += "  \"Name\": " + quoted(moduleName(bundle)) + ",\n";
-    json += "  \"Version\": " + quoted(version) + ",\n";
+    json += "  \"Name\": " + jsonQuoted(moduleName(bundle)) + ",\n";
+    json += "  \"Version\": " + jsonQuoted(version) + ",\n";
     json += "  \"Factory Info\": {\n";
-    json += "    \"Vendor\": " + quoted(vendor) + ",\n";
-    json += "    \"URL\": " + quoted(fromChar8(fi.url, 256)) + ",\n";
-    json += "    \"E-Mail\": " + quoted(fromChar8(fi.email, 128)) + ",\n";
+    json += "    \"Vendor\": " + jsonQuoted(vendor) + ",\n";
+    json += "    \"URL\": " + jsonQuoted(fromChar8(fi.url, 256)) + ",\n";
+    json += "    \"E-Mail\": " + jsonQuoted(fromChar8(fi.email, 128)) + ",\n";
     json += "    \"Flags\": {\n";
     json += std::string("      \"Unicode\": ") + flag(PFactoryInfo::kUnicode) + ",\n";
     json += std::string("      \"Classes Discardable\": ") + flag(PFactoryInfo::kClassesDiscardable) + ",\n";
@@ -210,7 +212,11 @@ int main(int argc, char** argv) {
         std::remove(tmp.c_str());
         return 1;
     }
-    if (std::rename(tmp.c_str(), out.c_str()) != 0) {
+    // std::filesystem's rename replaces an existing file on Windows too,
+    // where the C library's refuses to: the file of the last build is there.
+    std::error_code renamed;
+    std::filesystem::rename(tmp, out, renamed);
+    if (renamed) {
         std::fprintf(stderr, "sweepcomb-moduleinfo: cannot rename %s to %s\n", tmp.c_str(), out.c_str());
         std::remove(tmp.c_str());
         return 1;

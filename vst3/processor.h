@@ -22,6 +22,7 @@ enum ProcessModes : int32 { kRealtime = 0, kPrefetch = 1, kOffline = 2 };
 enum SymbolicSampleSizes : int32 { kSample32 = 0, kSample64 = 1 };
 
 inline constexpr uint32 kNoTail = 0;
+inline constexpr uint32 kInfiniteTail = 0xFFFFFFFFu;
 
 struct ProcessSetup {
     int32 processMode;

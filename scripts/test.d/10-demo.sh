@@ -27,6 +27,7 @@ presets="$home/.vst3/presets/Vormaxel/Dravenholt flanger example"
 demo="$home/sweepcomb-demo"
 check "the bundle is in ~/.vst3" test -f "$home/.vst3/sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so"
 check "the bundle has its Resources folder" test -d "$home/.vst3/sweepcomb.vst3/Contents/Resources"
+check "the bundle has its moduleinfo.json" test -s "$home/.vst3/sweepcomb.vst3/Contents/Resources/moduleinfo.json"
 count=$(find "$presets" -name '*.vstpreset' 2>/dev/null | wc -l)
 check "six factory presets installed" test "$count" -ge 6
 check "each preset starts with the VST3 mark" \

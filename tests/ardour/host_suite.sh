@@ -16,9 +16,10 @@
 #               12-byte state Ardour keeps in the session file
 #   preset      a .vstpreset from sweepcomb-render loads in Ardour, and one
 #               Ardour saves loads in sweepcomb-render
-#   lv2         Ardour lists the LV2 plug-in, holds the values of a VST 3
-#               session exactly, and bounces noise through it (compared with
-#               the VST 3 bounce: see the case)
+#   lv2         Ardour lists the LV2 plug-in and holds the values of a VST 3
+#               session exactly; started fresh, the LV2 plug-in's bounce is
+#               the VST 3 bounce bit for bit; bounced as it comes (not
+#               re-activated), it is the bundle after N samples of silence
 #
 # Environment (set by CMake): SC_BUNDLE, SC_LV2_BUNDLE, SC_HOSTTOOL, SC_RENDER,
 # SC_LUA_DIR.
@@ -310,15 +311,24 @@ lv2)
     # way. Ardour keeps a VST 3 parameter as a single-precision normalized
     # value and an LV2 control as the plain value: the LV2 session gets the
     # values the VST 3 processor ended up with (from its saved state), so
-    # both play the same settings.
+    # both play the same settings. Each session is bounced twice in one
+    # process: as it comes, and after the steps that make Ardour start the
+    # plug-in fresh (render.lua).
     [ -n "${SC_LV2_BUNDLE:-}" ] || die "no LV2 bundle in this build"
     scan
     frames=$((8192 * 3))
     "$SC_HOSTTOOL" noise "$work/in.wav" "$rate" "$frames" 4242 || die "noise"
-    export SC_VALUES=$values SC_AUTOMATION=""
+    export SC_VALUES=$values SC_AUTOMATION="" SC_FRESH_NAME=fresh
     session "$work/in.wav" "$frames"
     mv "$bounced" "$work/vst3.wav"
+    mv "$(report render FRESH)" "$work/vst3-fresh.wav" || die "no second VST 3 bounce"
     session_state "$work/vst3.state"
+    # Ardour re-activates a VST 3 plug-in for every bounce: both are the
+    # bundle restored, run idle, activated again and rendered.
+    "$SC_HOSTTOOL" settled "$SC_BUNDLE" "$work/vst3.state" "$work/in.wav" "$work/settled.wav" 8192 ||
+        die "settled render"
+    compare "VST 3 bounce against restore, idle, activate, render" "$work/settled.wav" "$work/vst3.wav"
+    compare "VST 3 bounce after the steps, the same" "$work/settled.wav" "$work/vst3-fresh.wav"
     lv2_values=$(awk '/^value/ { printf "%s%d=%s", (n ? "," : ""), n, $2; n++ }' "$work/state.txt")
     export SC_PLUGIN_TYPE=LV2 SC_VALUES=$lv2_values SC_SESSION_DIR=$work/session-lv2
     session "$work/in.wav" "$frames"
@@ -329,17 +339,22 @@ lv2)
     done
     check "LV2 range of parameter 0" "$(grep -m1 "^RANGE 0 " "$work/create.log" | cut -d" " -f3-)" "0.00999999978 20 1"
     check "LV2 range of parameter 2" "$(grep -m1 "^RANGE 2 " "$work/create.log" | cut -d" " -f3-)" "-99.9000015 99.9000015 0"
-    # Measured with Ardour 7.3: a bounce re-activates a VST 3 plug-in (the
-    # block size changes) but not an LV2 one, which has run idle cycles
-    # since the session loaded; its LFO starts the bounce at a phase of the
-    # host's choosing, so from the first delayed sample (1 ms) on the bits
-    # differ. Until a host-side way to start it fresh is found, the suite
-    # checks the direct path (the first 1 ms, bit for bit) and reports the rest.
-    head=$((rate / 1000))
-    "$SC_HOSTTOOL" cmp "$work/vst3.wav" "$bounced" >"$work/lv2-cmp.txt"
-    check "LV2 bounce: first sample that differs from the VST 3 bounce (not before 1 ms)" \
-        "$(awk -v h="$head" '/first at/ { sub(/.*first at /, ""); sub(/:.*/, ""); print ($1 + 0 >= h) ? "after" : $1; exit } /identical/ { print "after" }' "$work/lv2-cmp.txt")" after
-    echo "note: LV2 bounce against the VST 3 bounce: $(cat "$work/lv2-cmp.txt")"
+    # Started fresh, the LV2 plug-in gives the VST 3 module's bounce.
+    compare "LV2 bounce after the steps against the VST 3 bounce" "$work/vst3.wav" "$(report render FRESH)"
+    # As it comes, the bounce meets an LV2 plug-in that has run on the
+    # idle cycles' silence since the session loaded: silence leaves the
+    # delay memory empty and the smoothers settled, so it differs from a
+    # fresh one only in its LFO's phase. The bounce is the bundle's output
+    # after N samples of silence, for an N of whole cycles that the host
+    # tool finds (searched up to a minute).
+    cycle=$(report render CYCLE)
+    verdict=$("$SC_HOSTTOOL" after-silence "$SC_BUNDLE" "$work/vst3.state" "$work/in.wav" "$bounced" "$cycle" $((rate * 60)))
+    if [ $? -eq 0 ]; then
+        echo "ok: LV2 bounce as it comes: the plug-in after idle cycles of $cycle samples: $verdict"
+    else
+        echo "FAILED: LV2 bounce as it comes is no run after silence: $verdict"
+        failures=$((failures + 1))
+    fi
     ;;
 *)
     die "unknown case $case_name"

@@ -19,8 +19,16 @@
 //                                again before the audio starts (what Ardour
 //                                does before a bounce): the parameters start
 //                                settled instead of gliding from the defaults
+//   after-silence BUNDLE STATE IN BOUNCE CYCLE MAX
+//                                finds N, a multiple of CYCLE samples up to
+//                                MAX, for which BOUNCE is what the bundle
+//                                gives for IN after STATE, an activation and
+//                                N samples of silence (a host that ran the
+//                                plug-in idle before the bounce); prints N
 #include <sndfile.h>
 
+#include "dsp/engine.h"
+#include "dsp/fp_env.h"
 #include "host/plugin_instance.h"
 
 #include <cmath>
@@ -169,6 +177,23 @@ int compare(const std::string& a, const std::string& b, long shift) {
     return 1;
 }
 
+// The bundle's audio effect, created and given the state as a host restores
+// a session; module keeps the bundle loaded. Null with the reason in error.
+std::unique_ptr<host::Processor> restored(const std::string& bundle, const std::vector<std::uint8_t>& state,
+                                          std::unique_ptr<host::Module>& module, std::string& error) {
+    module = host::Module::load(bundle, error);
+    if (!module) return nullptr;
+    char cid[16];
+    std::string name;
+    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return nullptr;
+    auto proc = host::Processor::create(module->factory(), cid, error);
+    if (proc && !proc->setState(state)) {
+        error = "state refused";
+        return nullptr;
+    }
+    return proc;
+}
+
 int settled(const std::string& bundle, const std::string& statePath, const std::string& in, const std::string& out,
             int block) {
     std::vector<float> x;
@@ -176,14 +201,10 @@ int settled(const std::string& bundle, const std::string& statePath, const std::
     if (!readMono(in, x, info)) return fail("cannot read " + in);
     std::ifstream sf(statePath, std::ios::binary);
     std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(sf)), std::istreambuf_iterator<char>());
-    std::string error, name;
-    auto module = host::Module::load(bundle, error);
-    if (!module) return fail(error);
-    char cid[16];
-    if (!host::findAudioEffectClass(module->factory(), cid, name, error)) return fail(error);
-    auto proc = host::Processor::create(module->factory(), cid, error);
+    std::string error;
+    std::unique_ptr<host::Module> module;
+    auto proc = restored(bundle, state, module, error);
     if (!proc) return fail(error);
-    if (!proc->setState(state)) return fail("state refused");
     if (!proc->activate(info.samplerate, block, error)) return fail(error);
     std::vector<float> silence(std::size_t(block), 0.0f);
     std::vector<float> scratch(std::size_t(block), 0.0f);
@@ -195,6 +216,99 @@ int settled(const std::string& bundle, const std::string& statePath, const std::
         proc->process(x.data() + at, y.data() + at, n, {});
     }
     return writeMono(out, info.samplerate, y) ? 0 : fail("cannot write " + out);
+}
+
+// The first sample at which y, computed from x by e, differs from want (as
+// bit patterns), or want's size. The engine runs in blocks of `block`.
+std::size_t firstDifference(engine* e, const std::vector<float>& x, const std::vector<float>& want,
+                            std::size_t block) {
+    std::vector<float> y(block);
+    for (std::size_t at = 0; at < want.size(); at += block) {
+        std::size_t n = std::min(block, want.size() - at);
+        const float* in[1] = {x.data() + at};
+        float* out[1] = {y.data()};
+        engine_process(e, in, out, n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (bits(y[i]) != bits(want[at + i])) return at + i;
+    }
+    return want.size();
+}
+
+// Silence leaves the delay memory at zero and the smoothers where they are,
+// so after N silent samples a plug-in differs from a fresh one only in its
+// LFO's phase. The search steps one engine over the silence and, at each
+// candidate, tries a copy of it (with memory of its own, zero as the
+// original's is) on the input, stopping at the first differing sample:
+// cheap, as a wrong phase shows within a few milliseconds. The N it finds is
+// then confirmed through the bundle itself, over the whole bounce.
+int afterSilence(const std::string& bundle, const std::string& statePath, const std::string& in,
+                 const std::string& bouncePath, std::size_t cycle, std::size_t max) {
+    const std::size_t block = 8192;  // the bounce's blocks
+    std::vector<float> x, want;
+    SF_INFO info, bi;
+    if (!readMono(in, x, info)) return fail("cannot read " + in);
+    if (!readMono(bouncePath, want, bi)) return fail("cannot read " + bouncePath);
+    if (want.size() != x.size()) return fail("the bounce and its input differ in length");
+    std::ifstream sf(statePath, std::ios::binary);
+    std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(sf)), std::istreambuf_iterator<char>());
+    if (state.size() != 12 || cycle == 0) return fail("a state of three floats and a cycle are needed");
+
+    engine idle;
+    engine_init(&idle);
+    for (std::uint64_t k = 0; k < 3; ++k) {
+        float v;
+        std::memcpy(&v, state.data() + 4 * k, 4);  // little-endian, as the state is
+        engine_set_parameter(&idle, k, v);  // Rate, Amount, Feedback: the engine's indices
+    }
+    engine_set_sample_rate(&idle, float(info.samplerate));
+    std::vector<float> idleMem(engine_mem_req(&idle) / sizeof(float) + 1, 0.0f);
+    std::vector<float> tryMem(idleMem.size());
+    engine_mem_set(&idle, idleMem.data());
+    engine_reset(&idle);
+    std::vector<float> silence(cycle, 0.0f), scratch(cycle);
+    const float* s[1] = {silence.data()};
+    float* o[1] = {scratch.data()};
+    std::size_t n = 0, latest = 0;
+    const fp_env_state fp = fp_env_flush_denormals();  // as the plug-in runs its blocks
+    for (;;) {
+        engine trial = idle;
+        std::fill(tryMem.begin(), tryMem.end(), 0.0f);
+        engine_mem_set(&trial, tryMem.data());
+        std::size_t first = firstDifference(&trial, x, want, block);
+        if (first == want.size()) break;
+        latest = std::max(latest, first);
+        if ((n += cycle) > max) {
+            fp_env_restore(fp);
+            std::printf("no N up to %zu: the longest match was %zu samples\n", max, latest);
+            return 1;
+        }
+        engine_process(&idle, s, o, cycle);
+    }
+    fp_env_restore(fp);
+
+    // The bundle, as the host ran it: restored, activated, N samples of
+    // silence in CYCLE blocks, then the input in bounce blocks.
+    std::string error;
+    std::unique_ptr<host::Module> module;
+    auto proc = restored(bundle, state, module, error);
+    if (!proc) return fail(error);
+    if (!proc->activate(info.samplerate, int(std::max(block, cycle)), error)) return fail(error);
+    proc->process(nullptr, nullptr, 0, {});
+    if (!proc->reactivate(error)) return fail(error);
+    for (std::size_t done = 0; done < n; done += cycle) proc->process(silence.data(), scratch.data(), int(cycle), {});
+    std::vector<float> y(x.size());
+    for (std::size_t at = 0; at < x.size(); at += block) {
+        int m = int(std::min(block, x.size() - at));
+        proc->process(x.data() + at, y.data() + at, m, {});
+    }
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (bits(y[i]) != bits(want[i])) {
+            std::printf("N %zu found, but the bundle after N silent samples differs at %zu\n", n, i);
+            return 1;
+        }
+    }
+    std::printf("N %zu: identical %zu samples\n", n, y.size());
+    return 0;
 }
 
 }  // namespace
@@ -265,5 +379,8 @@ int main(int argc, char** argv) {
     }
     if (cmd == "state-from-base64" && (a.size() == 2 || a.size() == 3)) return printPresetState(base64Decode(a[1]), out);
     if (cmd == "settled" && a.size() == 6) return settled(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()));
+    if (cmd == "after-silence" && a.size() == 7)
+        return afterSilence(a[1], a[2], a[3], a[4], std::strtoull(a[5].c_str(), nullptr, 10),
+                            std::strtoull(a[6].c_str(), nullptr, 10));
     return fail("unknown command or wrong arguments: " + cmd);
 }

@@ -233,14 +233,43 @@ TEST_F(ModuleInfo, EveryClassMatchesTheFactory) {
     EXPECT_EQ(text(classes->items[0].get("CID")), "5EC0B1A73F1D4C2E9A6B7D110C4E2F83");
 }
 
+// The tool's exit status for one run. A cross-build's test runs under the
+// emulator, and so must the tool it starts: qemu-user emulates one process
+// (SWEEPCOMB_MODULEINFO_EMULATOR), while under Wine the test's shell starts
+// Windows programs itself.
+int runTool(const std::string& bundle, const std::string& out) {
+    std::string cmd = std::string(SWEEPCOMB_MODULEINFO_EMULATOR) + " \"" + SWEEPCOMB_MODULEINFO_TOOL + "\" \"" + bundle +
+                      "\" \"" + out + "\"";
+#if defined(_WIN32)
+    cmd = "\"" + cmd + "\"";  // cmd /c takes off the outermost pair of quotes
+#endif
+    return std::system(cmd.c_str());
+}
+
 TEST(ModuleInfoTool, ABundleThatDoesNotLoadWritesNothing) {
     const std::string out = ::testing::TempDir() + "moduleinfo_refused.json";
     std::remove(out.c_str());
-    const std::string cmd = std::string("'") + SWEEPCOMB_MODULEINFO_TOOL + "' /nonexistent/none.vst3 '" + out + "' 2>/dev/null";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_NE(rc, 0);
+    EXPECT_NE(runTool("/nonexistent/none.vst3", out), 0);
     std::ifstream in(out);
     EXPECT_FALSE(in) << "a failed run left " << out;
+}
+
+// Every build of the module runs the tool again over the file of the last
+// one (the C library's rename refuses that on Windows).
+TEST(ModuleInfoTool, ReplacesTheFileOfAnEarlierBuild) {
+    const std::string out = ::testing::TempDir() + "moduleinfo_again.json";
+    {
+        std::ofstream stale(out);
+        stale << "stale";
+    }
+    EXPECT_EQ(runTool(SWEEPCOMB_BUNDLE, out), 0);
+    std::ifstream again(out), built(std::string(SWEEPCOMB_BUNDLE) + "/Contents/Resources/moduleinfo.json");
+    std::stringstream a, b;
+    a << again.rdbuf();
+    b << built.rdbuf();
+    EXPECT_EQ(a.str(), b.str());
+    again.close();
+    std::remove(out.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A second thread loads and saves states while the audio thread processes
 // block after block with automation. Run under ThreadSanitizer as well: the
-// only shared memory is behind syncLock.
+// only shared memory is behind syncLock, but for the tail's word, which the
+// state thread reads after each load.
 //
 // State i carries Rate 2 + i/256 and Feedback -i/64, so a Rate names its
 // state and the Feedback beside it shows whether the pair arrived whole; the
@@ -67,11 +68,15 @@ TEST(StateConcurrency, LoadsAndSavesDuringProcessingArriveWholeAndInOrder) {
 
     std::atomic<bool> statesDone{false};
     std::atomic<int> savesWrong{0};
+    std::atomic<int> tailsShort{0};
     std::thread states([&] {
         for (int i = 0; i < loads; ++i) {
             const float v[3] = {rateOf(i), static_cast<float>(i % 101), feedbackOf(i)};
             host::MemoryStream in(bytesOf(v));
             if (pr.setState(in.stream()) != kResultOk) ++savesWrong;
+            if (pr.a()->getTailSamples(pr.audio()) < engine_tail_samples(feedbackGain(feedbackOf(i)), 48000.0)) {
+                ++tailsShort;
+            }
             // Nothing else moves Rate or Feedback: a save right after a load
             // holds that load's pair, whether or not a block applied it.
             host::MemoryStream out;
@@ -96,6 +101,7 @@ TEST(StateConcurrency, LoadsAndSavesDuringProcessingArriveWholeAndInOrder) {
     }
     states.join();
     EXPECT_EQ(savesWrong.load(), 0);
+    EXPECT_EQ(tailsShort.load(), 0);
     EXPECT_EQ(wrongPairs, 0);
     EXPECT_EQ(backwards, 0);
 

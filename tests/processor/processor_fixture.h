@@ -15,6 +15,7 @@
 #include "plugin/factory.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
+#include "plugin/tail_reach.h"
 
 namespace testing_processor {
 

@@ -123,7 +123,6 @@ TEST(ProcessorSetup, FixedAnswers) {
     EXPECT_EQ(pr.a()->canProcessSampleSize(pr.audio(), kSample64), kNotImplemented);
     EXPECT_EQ(pr.a()->canProcessSampleSize(pr.audio(), 2), kNotImplemented);
     EXPECT_EQ(pr.a()->getLatencySamples(pr.audio()), 0u);
-    EXPECT_EQ(pr.a()->getTailSamples(pr.audio()), 0u);
     EXPECT_EQ(pr.a()->setProcessing(pr.audio(), 1), kNotImplemented);
     EXPECT_EQ(pr.c()->setIoMode(pr.component(), kAdvanced), kNotImplemented);
     RoutingInfo in{}, out{};
