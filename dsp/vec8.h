@@ -5,14 +5,16 @@
 // bits are those of the scalar steps for the reasons dsp/vec4.h gives.
 //
 // GCC for Windows does not align the stack for 32-byte spills, so the
-// eight-lane form is left out there.
+// eight-lane form is left out there. Clang refuses the eight-lane register
+// operands of gather() in functions not marked for AVX, so its builds (the
+// fuzz preset) keep to the narrow form.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(SWEEPCOMB_ENGINE_SCALAR)
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__) && !defined(SWEEPCOMB_ENGINE_SCALAR)
 #define SWEEPCOMB_VEC8 1
 
 #include <cpuid.h>
