@@ -5,18 +5,25 @@
 // domain the block runs the steps exactly as written (process_general).
 // tests/dsp compares the two with the literal baseline bit for bit, with the
 // four-lane steps (dsp/vec4.h) and without.
+// GCC warns that passing eight-lane vectors by value changes the calling
+// convention without AVX; the functions that take them are always inlined
+// into the one AVX2 function, never called.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dsp/engine.h"
 
 #include <cstdint>
 
 #include "dsp/fp_env.h"
 #include "dsp/vec4.h"
+#include "dsp/vec8.h"
 
 // No memory until engine_mem_set: engine_process then writes silence.
 void engine_init(engine* e) {
   dh_flanger_setup(&e->flanger);
   e->flanger.memory.cells = nullptr;
   e->flanger.memory.write_index = 0;
+  engine_use_wide_lanes(e, true);
 }
 
 // The old block was sized for the old rate; it is let go so that nothing
@@ -61,77 +68,97 @@ bool gain_landed(const dh_comb_gain* g) {
   return dh_approx_bits(next) == dh_approx_bits(g->current);
 }
 
-// sin_cycle for a phase already in [0, 1): its first step, x - floor(x),
-// gives x itself there (or +0 for -0, which the next step maps alike). The
-// polynomial p is never negative there (+0 at w = +0), so "p when y < 0,
-// else -p" is p with the sign bit set to the inverse of y's.
+// One lane, for a chunk's last samples and for builds without vector steps.
+struct lanes1 {
+  static constexpr int n = 1;
+  using f = float;
+  using i = int32_t;
+  static f splat(float v) { return v; }
+  static i splat_int(int32_t v) { return v; }
+  static i iota() { return 0; }
+  static f ramp() { return 1.0f; }
+  static f load(const float* p) { return *p; }
+  static void store(float* p, f v) { *p = v; }
+  static i trunc(f v) { return static_cast<int32_t>(v); }
+  static f to_float(i v) { return static_cast<float>(v); }
+  static i bits(f v) { return std::bit_cast<int32_t>(v); }
+  static f from_bits(i v) { return std::bit_cast<float>(v); }
+  static f gather(const float* base, i idx) { return base[idx]; }
+};
+
 #if defined(SWEEPCOMB_VEC4)
-inline f32x4 sin_unit_phase4(f32x4 x) {
-  const f32x4 one = vec4_splat(1.0f);
-  const i32x4 sign = vec4_splat_bits(0x80000000u);
-  const f32x4 half_pi = vec4_splat(dh_approx_half_pi);
-  const f32x4 y = (x + x) - one;
-  const f32x4 ay = vec4_float(vec4_bits(y) & ~sign);
-  const f32x4 z = vec4_float(vec4_bits((ay + ay) - one) & ~sign);
-  const f32x4 w = half_pi - (z * half_pi);
-  const f32x4 c = vec4_splat(dh_approx_sin_c0) - (w * vec4_splat(dh_approx_sin_c1));
-  const f32x4 p = (c * (w * w)) + w;
-  return vec4_float(vec4_bits(p) ^ (~vec4_bits(y) & sign));
-}
+using lanes_narrow = lanes4;
 #else
-inline float sin_unit_phase(float x) {
-  const float y = (x + x) - 1.0f;
-  const float ay = dh_approx_abs(y);
-  const float z = dh_approx_abs((ay + ay) - 1.0f);
-  const float w = dh_approx_half_pi - (z * dh_approx_half_pi);
-  const float p = ((dh_approx_sin_c0 - (w * dh_approx_sin_c1)) * (w * w)) + w;
-  return (dh_approx_bits(y) & 0x80000000u) ? p : -p;
-}
+using lanes_narrow = lanes1;
 #endif
 
-constexpr uint64_t chunk = 128;
+// sin_cycle for a phase already in [0, 1), lane by lane: its first step,
+// x - floor(x), gives x itself there (or +0 for -0, which the next step maps
+// alike). The polynomial p is never negative there (+0 at w = +0), so "p
+// when y < 0, else -p" is p with the sign bit set to the inverse of y's.
+template <class L>
+[[gnu::always_inline]] inline typename L::f sin_unit_phase(typename L::f x) {
+  using F = typename L::f;
+  using I = typename L::i;
+  const I sign = L::splat_int(INT32_MIN);
+  const F one = L::splat(1.0f);
+  const F half_pi = L::splat(dh_approx_half_pi);
+  const F y = (x + x) - one;
+  const F ay = L::from_bits(L::bits(y) & ~sign);
+  const F z = L::from_bits(L::bits((ay + ay) - one) & ~sign);
+  const F w = half_pi - (z * half_pi);
+  const F c = L::splat(dh_approx_sin_c0) - (w * L::splat(dh_approx_sin_c1));
+  const F p = (c * (w * w)) + w;
+  return L::from_bits(L::bits(p) ^ (~L::bits(y) & sign));
+}
+
+constexpr uint64_t chunk = 256;
 
 // The phases of the next m samples, p' = p + step wrapped into [0, 1), with
 // the wrap by compare and subtract: p + step lies in [0, 2), where
 // p - floor(p) is p itself or p - 1 exactly.
 //
-// Runs of four at a time where that gives the same bits: while p and
+// Runs of L::n at a time where that gives the same bits: while p and
 // p + step stay inside one binade [2^e, 2^(e+1)) below 1, every sum is
 // rounded to the same grid u = 2^(e-23) and p itself lies on it, so each
 // step adds the same delta = round(step / u) * u exactly, unless step / u
 // ends in exactly one half, where the rounding follows p's last bit. Then
-// p + k * delta is exact for every k that keeps the sum below 2^(e+1) - u.
-inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
+// p + k * delta is exact for every k that keeps the sum below 2^(e+1) - u
+// (k * delta itself is then a multiple of u below 2^(e+1), so exact too;
+// for the last lane k = L::n is a power of two, exact anyway).
+template <class L>
+[[gnu::always_inline]] inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
+  using F = typename L::f;
   float phase = phase_io;
   uint64_t j = 0;
   while (j < m) {
-#if defined(SWEEPCOMB_VEC4)
-    const uint32_t pb = dh_approx_bits(phase);
-    const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
-    if (e >= 30 && e < 127 && m - j >= 4) {
-      const float top = dh_approx_float((e + 1) << 23);
-      const float half_u = dh_approx_float((e - 24) << 23);
-      const float u = half_u + half_u;
-      const float s = phase + step;
-      const float delta = s - phase;  // both on the grid u: exact
-      // Exact rounding error of phase + step (two-sum), to spot the tie.
-      const float err = (phase - (s - delta)) + (step - delta);
-      if (dh_approx_abs(err) != half_u) {
-        const f32x4 d = vec4_splat(delta);
-        const f32x4 d4 = (d + d) + (d + d);
-        f32x4 p4 = vec4_splat(phase) + (d * f32x4{1.0f, 2.0f, 3.0f, 4.0f});
-        const float limit = top - u;
-        // The last lane is the largest: while it is within the limit, all are.
-        while (m - j >= 4 && p4[3] <= limit) {
-          vec4_store(t + j, p4);
-          j += 4;
-          p4 = p4 + d4;
+    if constexpr (L::n > 1) {
+      const uint32_t pb = dh_approx_bits(phase);
+      const uint32_t e = pb >> 23;  // phase >= 0: no sign bit
+      if (e >= 30 && e < 127 && m - j >= L::n) {
+        const float top = dh_approx_float((e + 1) << 23);
+        const float half_u = dh_approx_float((e - 24) << 23);
+        const float u = half_u + half_u;
+        const float s = phase + step;
+        const float delta = s - phase;  // both on the grid u: exact
+        // Exact rounding error of phase + step (two-sum), to spot the tie.
+        const float err = (phase - (s - delta)) + (step - delta);
+        if (dh_approx_abs(err) != half_u) {
+          const F d = L::splat(delta);
+          const F dn = d * L::splat(static_cast<float>(L::n));
+          F pv = L::splat(phase) + (d * L::ramp());
+          const float limit = top - u;
+          // The last lane is the largest: while it is within the limit, all are.
+          while (m - j >= L::n && pv[L::n - 1] <= limit) {
+            L::store(t + j, pv);
+            j += L::n;
+            pv = pv + dn;
+          }
+          if (j > 0) phase = t[j - 1];
+          if (j >= m) break;
         }
-        if (j > 0) phase = t[j - 1];
-        if (j >= m) break;
       }
     }
-#endif
     float p = phase + step;
     if (p >= 1.0f) {
       SWEEPCOMB_KEEP_BRANCH();
@@ -148,7 +175,7 @@ inline void sweep_phases(float& phase_io, float step, float* t, uint64_t m) {
 // count in (0, trunc_limit) (a NaN fails this too).
 inline bool sweep_targets(float& phase, float step, float centre, float amount, float delay, float fs,
                           float trunc_limit, float* t, uint64_t m) {
-  sweep_phases(phase, step, t, m);
+  sweep_phases<lanes_narrow>(phase, step, t, m);
   const float dc = delay * fs;
   bool in_range = dc > 0.0f && dc < trunc_limit;
 #if defined(SWEEPCOMB_VEC4)
@@ -160,7 +187,7 @@ inline bool sweep_targets(float& phase, float step, float centre, float amount, 
   const f32x4 fs4 = vec4_splat(fs), zero = vec4_splat(0.0f), limit = vec4_splat(trunc_limit);
   i32x4 ok = vec4_splat_bits(0xFFFFFFFFu);
   for (uint64_t j = 0; j < m; j += 4) {
-    const f32x4 s = sin_unit_phase4(vec4_load(t + j));
+    const f32x4 s = sin_unit_phase<lanes4>(vec4_load(t + j));
     const f32x4 tv = c4 + (s * a4);
     vec4_store(t + j, tv);
     const f32x4 cells = tv * fs4;
@@ -169,7 +196,7 @@ inline bool sweep_targets(float& phase, float step, float centre, float amount, 
   in_range = in_range && vec4_all(ok);
 #else
   for (uint64_t j = 0; j < m; ++j) {
-    t[j] = centre + (sin_unit_phase(t[j]) * amount);
+    t[j] = centre + (sin_unit_phase<lanes1>(t[j]) * amount);
     const float cells = t[j] * fs;
     in_range = in_range && cells > 0.0f && cells < trunc_limit;
   }
@@ -208,17 +235,23 @@ struct fast_state {
 // the clamp at 0 and the cut never apply; and a step from a delay equal to
 // its (non-zero, finite) target returns that target with the same bits and
 // the same split, so the "has it moved" test can go too.
+//
+// The smoothing step itself is dh_smoother_tick_snap.
+inline void delay_smooth(float& delay, float target, float pole, float snap_sq) {
+  const float s = ((delay - target) * pole) + target;
+  const float d = s - target;
+  if (d * d <= snap_sq) {
+    SWEEPCOMB_KEEP_BRANCH();
+    delay = target;
+  } else {
+    delay = s;
+  }
+}
+
 template <bool bounded>
 inline void delay_step(fast_state& st, float target) {
   if (bounded || !(st.delay == target)) {
-    const float s = ((st.delay - target) * st.pole) + target;
-    const float d = s - target;
-    if (d * d <= st.snap_sq) {
-      SWEEPCOMB_KEEP_BRANCH();
-      st.delay = target;
-    } else {
-      st.delay = s;
-    }
+    delay_smooth(st.delay, target, st.pole, st.snap_sq);
     float cells_d = st.delay * st.fs;
     if (!bounded) cells_d = cells_d > 0.0f ? cells_d : 0.0f;
     if (bounded || cells_d < st.trunc_limit) {
@@ -302,11 +335,175 @@ template <bool gains_move, bool bounded>
   }
 }
 
+// The most ring cells comb_chunk_lanes copies (2 ms at about 500 kHz).
+constexpr int64_t linear_max_len = 1024;
+
+template <class L>
+[[gnu::always_inline]] inline void copy_cells(float* to, const float* from, int64_t n) {
+  int64_t i = 0;
+  for (; i + L::n <= n; i += L::n) {
+    __asm__ volatile("");  // no memcpy call
+    L::store(to + i, L::load(from + i));
+  }
+  // The rest as one more vector ending at n, over cells already copied (the
+  // two arrays never overlap), rather than a branch per cell.
+  if (i < n && n >= L::n) {
+    L::store(to + n - L::n, L::load(from + n - L::n));
+    return;
+  }
+  for (; i < n; ++i) {
+    __asm__ volatile("");
+    to[i] = from[i];
+  }
+}
+
+// What comb_lanes reads: lin[i] for i < len is the ring from its oldest cell
+// on, lin[len + j] the chunk's sample j; the rest in every lane.
+template <class L>
+struct linear_comb {
+  using F = typename L::f;
+  using I = typename L::i;
+  float* lin;
+  int32_t len, fb_int;
+  I len_lanes, iota;
+  F fb_frac, fs, blend, ff, fb;
+
+  linear_comb(float* cells, const fast_state& st)
+      : lin(cells), len(static_cast<int32_t>(st.len)), fb_int(static_cast<int32_t>(st.fb_int)),
+        len_lanes(L::splat_int(len)), iota(L::iota()), fb_frac(L::splat(st.fb_frac)), fs(L::splat(st.fs)),
+        blend(L::splat(st.blend)), ff(L::splat(st.ff)), fb(L::splat(st.fb)) {}
+};
+
+// Samples j .. j + L::n - 1 of the chunk through the comb, from their
+// smoothed delays. The steps and their order are dh_comb_tick's, lane by
+// lane; only the ring's indices become plain offsets into lin.
+template <class L, class C>
+[[gnu::always_inline]] inline void comb_lanes(const C& c, const float* delays, const float* x, float* y, int32_t j) {
+  using F = typename L::f;
+  using I = typename L::i;
+  // The split as delay_step makes it for a bounded delay.
+  const F cells_d = L::load(delays + j) * F(c.fs);
+  const I whole = L::trunc(cells_d);
+  const F frac = cells_d - L::to_float(whole);
+  // The feedback tap reads fb_int + 1 and fb_int + 2 cells before each new
+  // one: with fb_int >= L::n - 1 none of them is this group's own.
+  const float* tap = c.lin + c.len + j - 1 - c.fb_int;
+  const F a = L::load(tap);
+  const F r = a + fp_env_mul_lanes(L::load(tap - 1) - a, F(c.fb_frac));
+  const F v = fp_env_mul_lanes(r, F(c.fb)) + L::load(x + j);
+  L::store(c.lin + c.len + j, v);
+  // The feedforward tap reads whole and whole + 1 cells back; the group's
+  // new cells are stored, so whole = 0 reads v itself. whole + 1 = len is
+  // the one read the ring wraps onto the cell just written (n - 1 below 0).
+  const I pos = I(c.iota) + (c.len + j);
+  const I ie = pos - whole;
+  const I ib = whole + 1 == I(c.len_lanes) ? pos : ie - 1;
+  const F e = L::gather(c.lin, ie);
+  const F q = e + fp_env_mul_lanes(L::gather(c.lin, ib) - e, frac);
+  L::store(y + j, fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend)));
+}
+
+// The sweep's targets, c + sin * a, for the samples [from, to) of the
+// chunk: buf holds their phases and receives the targets.
+template <class L>
+[[gnu::always_inline]] inline void targets_of_phases(float* buf, int32_t from, int32_t to, float centre,
+                                                     float amount) {
+  int32_t j = from;
+  for (; j + L::n <= to; j += L::n) {
+    const typename L::f s = sin_unit_phase<L>(L::load(buf + j));
+    L::store(buf + j, L::splat(centre) + (s * L::splat(amount)));
+  }
+  for (; j < to; ++j) buf[j] = centre + (sin_unit_phase<lanes1>(buf[j]) * amount);
+}
+
+// comb_chunk for landed gains over a chunk that lanes_in_range admits, L::n
+// samples at a time, over a straight copy of the ring, so that no index
+// wraps and no vector reads a cell its own lanes write later. buf holds the
+// chunk's phases. Three steps run on it in a pipeline, each a group of
+// samples ahead of the next: the sines and targets, the delay smoothing
+// (the one chain of dependent steps from sample to sample, see
+// delay_step: every step of a bounded delay moves), the comb. The processor
+// then works on one group's sines and comb while another's chain runs,
+// instead of one waiting for the other.
+// Preconditions: len <= linear_max_len, L::n - 1 <= fb_int <= len - 2.
+template <class L>
+[[gnu::always_inline]] inline void comb_chunk_lanes(fast_state& st, float* lin, float* buf, float centre,
+                                                    float amount, float& target, const float* x, float* y,
+                                                    int64_t m) {
+  const int64_t len = st.len, k = st.k;
+  const linear_comb<L> c(lin, st);
+  const linear_comb<lanes1> c1(lin, st);
+  const auto mi = static_cast<int32_t>(m);
+  const float pole = st.pole, snap_sq = st.snap_sq;
+  float delay = st.delay;
+  int32_t swept = 0, smoothed = 0;
+  const auto sweep_to = [&](int32_t end) {
+    end = end < mi ? end : mi;
+    targets_of_phases<L>(buf, swept, end, centre, amount);
+    swept = end;
+  };
+  const auto smooth_to = [&](int32_t end) {
+    end = end < mi ? end : mi;
+    for (; smoothed < end; ++smoothed) {
+      target = buf[smoothed];
+      delay_smooth(delay, target, pole, snap_sq);
+      buf[smoothed] = delay;
+    }
+  };
+  constexpr int32_t g = L::n;
+  sweep_to(2 * g);
+  smooth_to(g);
+  // The ring's copy after the first chain steps are under way: its work
+  // then runs beside them.
+  copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
+  copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
+  int32_t j = 0;
+  for (; j + g <= mi; j += g) {
+    sweep_to(j + 3 * g);
+    smooth_to(j + 2 * g);
+    comb_lanes<L>(c, buf, x, y, j);
+  }
+  for (; j < mi; ++j) comb_lanes<lanes1>(c1, buf, x, y, j);
+  st.delay = delay;
+  const float cells_d = delay * st.fs;
+  st.whole = static_cast<int32_t>(cells_d);
+  st.frac = cells_d - static_cast<float>(static_cast<int32_t>(cells_d));
+
+  // The newest min(m, len) cells back into the ring, at (k + 1 + j) mod len.
+  const int64_t first = m > len ? m - len : 0;
+  int64_t p = k + 1 + first;
+  while (p >= len) p -= len;
+  const int64_t count = m - first;
+  const int64_t head = len - p < count ? len - p : count;
+  copy_cells<L>(st.cells + p, lin + len + first, head);
+  copy_cells<L>(st.cells, lin + len + first + head, count - head);
+  int64_t kn = k + m;
+  while (kn >= len) kn -= len;
+  st.k = kn;
+}
+
+// Whether comb_chunk_lanes may run the whole block: the sweep's sine lies in
+// [-1, 1] (dh_approx_sin_cycle), so every target c + s * a lies in
+// [c - |a|, c + |a|] as rounded (rounding is monotonic); the smoothing keeps
+// the delay between its start and the targets (see pole_ok below), so every
+// delay lies there too. All give a cell count in [0, trunc_limit): the clamp
+// at 0 and the cut never apply, and no delay or target is -0 (a sum of
+// non-negative terms that rounds to zero is +0), so the split is plain
+// truncation. Also false for a NaN anywhere.
+inline bool lanes_in_range(const fast_state& st, float centre, float amount) {
+  const float a = dh_approx_abs(amount);
+  const float lo = centre - a;
+  const float hi = centre + a;
+  const float dc = st.delay * st.fs;
+  return lo >= 0.0f && hi * st.fs < st.trunc_limit && dc >= 0.0f && dc < st.trunc_limit &&
+         dh_approx_bits(st.delay) != 0x80000000u;
+}
+
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
 // the feedback delay on its target, and every gain landed unless
 // gains_move.
-template <bool gains_move>
-void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
+template <class L, bool gains_move>
+[[gnu::always_inline]] inline void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   dh_comb* c = &f->comb;
   const float step = dh_lfo_step(f->lfo.increment);
   float phase = f->lfo.phase;
@@ -338,19 +535,30 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   // [0, 1 - 2^-20]: its rounding errors are far below the pole's pull.
   const bool pole_ok = st.pole >= 0.0f && st.pole <= 1.0f - 0x1p-20f;
 
+  // The straight copy of the ring needs a short ring and a feedback tap at
+  // least a vector's width back (not so at very low sample rates).
+  const bool lanes = !gains_move && st.len <= linear_max_len && st.fb_int >= L::n - 1 &&
+                     st.fb_int <= st.len - 2 && pole_ok && lanes_in_range(st, f->centre_delay, f->amount);
+
   float target = c->ff_delay;
-  alignas(16) float targets[chunk + 4];
+  alignas(32) float targets[chunk + 4];
+  alignas(32) float lin[linear_max_len + chunk];
   for (uint64_t base = 0; base < n; base += chunk) {
     const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
+    if (lanes) {
+      sweep_phases<L>(phase, step, targets, static_cast<uint64_t>(m));
+      comb_chunk_lanes<L>(st, lin, targets, f->centre_delay, f->amount, target, in + base, out + base, m);
+      continue;
+    }
     const bool bounded = sweep_targets(phase, step, f->centre_delay, f->amount, st.delay, st.fs, st.trunc_limit,
                                        targets, static_cast<uint64_t>(m)) &&
                          pole_ok;
+    target = targets[m - 1];
     if (bounded) {
       comb_chunk<gains_move, true>(st, targets, in + base, out + base, m);
     } else {
       comb_chunk<gains_move, false>(st, targets, in + base, out + base, m);
     }
-    target = targets[m - 1];
   }
 
   f->lfo.phase = phase;
@@ -364,7 +572,35 @@ void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   f->memory.write_index = static_cast<uint64_t>(st.k);
 }
 
+void process_moving(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  process_fast<lanes_narrow, true>(f, in, out, n);
+}
+
+void process_landed_narrow(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  process_fast<lanes_narrow, false>(f, in, out, n);
+}
+
+#if defined(SWEEPCOMB_VEC8)
+// The same loop compiled for AVX2 (without FMA) as a whole, with the comb
+// eight lanes wide.
+[[gnu::target("avx2")]] void process_landed_avx2(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  process_fast<lanes8, false>(f, in, out, n);
+}
+#endif
+
 }  // namespace
+
+bool engine_use_wide_lanes(engine* e, bool wide) {
+  e->process_landed = process_landed_narrow;
+#if defined(SWEEPCOMB_VEC8)
+  if (wide && cpu_has_avx2()) {
+    e->process_landed = process_landed_avx2;
+    return true;
+  }
+#endif
+  (void)wide;
+  return false;
+}
 
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
   dh_flanger* f = &e->flanger;
@@ -392,8 +628,8 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
     return;
   }
   if (gain_landed(&c->blend) && gain_landed(&c->ff) && gain_landed(&c->fb)) {
-    process_fast<false>(f, x[0], y[0], n);
+    e->process_landed(f, x[0], y[0], n);
   } else {
-    process_fast<true>(f, x[0], y[0], n);
+    process_moving(f, x[0], y[0], n);
   }
 }

@@ -9,6 +9,9 @@
 
 struct engine {
   dh_flanger flanger;
+  // The loop that runs while the gains stay put: the widest vector form this
+  // processor has, chosen once by engine_init (see engine_use_wide_lanes).
+  void (*process_landed)(dh_flanger* f, const float* in, float* out, uint64_t n);
 };
 
 // Parameter indices of engine_set_parameter.
@@ -18,6 +21,10 @@ inline constexpr uint64_t engine_param_feedback = 2;  // %, -99.9 to 99.9
 
 // Settings and defaults; the caller then writes each parameter's default.
 void engine_init(engine* e);
+// With wide false, engine_process keeps to the four-lane form (or the
+// scalar one where there is none) even where the processor has a wider one;
+// the tests compare every form. Returns whether a wider form is in use.
+bool engine_use_wide_lanes(engine* e, bool wide);
 // New sample rate (positive, finite): needs a new memory block and a reset;
 // until the block arrives engine_process writes zeros.
 void engine_set_sample_rate(engine* e, float sample_rate);

@@ -37,6 +37,14 @@ inline float fp_env_mul(float x, float g) {
   return p == 0.0f ? again : p;
 }
 
+// fp_env_mul lane by lane, for the engine's vector steps (a float works too).
+template <class V>
+[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) {
+  const V p = x * g;
+  const V again = (x * (g + g)) * 0.5f;
+  return p == 0.0f ? again : p;
+}
+
 // Gives FZ back its value from before; every other bit (rounding mode,
 // default NaN, the half-precision flush) stays as it is.
 inline void fp_env_restore(fp_env_state before) {

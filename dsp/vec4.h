@@ -40,4 +40,23 @@ inline i32x4 vec4_bits(f32x4 v) { return std::bit_cast<i32x4>(v); }
 inline f32x4 vec4_float(i32x4 v) { return std::bit_cast<f32x4>(v); }
 // Every lane of a compare's result is true.
 inline bool vec4_all(i32x4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+
+// The comb's four lanes (see dsp/engine.cpp, comb_chunk_lanes).
+struct lanes4 {
+  static constexpr int n = 4;
+  using f = f32x4;
+  using i = i32x4;
+  static f splat(float v) { return vec4_splat(v); }
+  static i splat_int(int32_t v) { return i{v, v, v, v}; }
+  static i iota() { return i{0, 1, 2, 3}; }
+  static f ramp() { return f{1.0f, 2.0f, 3.0f, 4.0f}; }
+  static f load(const float* p) { return vec4_load(p); }
+  static void store(float* p, f v) { vec4_store(p, v); }
+  // Truncation toward zero (cvttps2dq, fcvtzs), as the scalar cast.
+  static i trunc(f v) { return __builtin_convertvector(v, i); }
+  static f to_float(i v) { return __builtin_convertvector(v, f); }
+  static i bits(f v) { return vec4_bits(v); }
+  static f from_bits(i v) { return vec4_float(v); }
+  static f gather(const float* base, i idx) { return f{base[idx[0]], base[idx[1]], base[idx[2]], base[idx[3]]}; }
+};
 #endif

@@ -1,7 +1,9 @@
 // The optimised engine_process against the literal baseline, bit for bit,
 // over long seeded random automation: parameter changes between blocks
 // (in range, at the ends and beyond them), block lengths from 0 up, sample
-// rate changes, silence and noise, in-place buffers.
+// rate changes, silence and noise, in-place buffers. Each case runs with the
+// widest vector form the processor has (skipped where there is none wider
+// than four lanes) and with the four-lane one (the scalar one in the scalar build).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,7 +73,21 @@ uint64_t block_length(std::mt19937& rng) {
   return static_cast<uint64_t>(k == 0 ? tiny(rng) : k < 7 ? small(rng) : large(rng));
 }
 
-void run(const uint32_t seed, bool specials, uint64_t total) {
+// The form under test: engine_use_wide_lanes(e, wide) on the optimised engine.
+class EngineLiteral : public testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    engine e;
+    engine_init(&e);
+    if (GetParam() && !engine_use_wide_lanes(&e, true)) GTEST_SKIP() << "no wider vector form here";
+  }
+  void use_form(engine* e) { engine_use_wide_lanes(e, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, EngineLiteral, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Narrow"; });
+
+void run(const uint32_t seed, bool specials, uint64_t total, bool wide) {
   SEED_TRACE(seed);
   automation autom{std::mt19937(seed), specials};
   std::mt19937& rng = autom.rng;
@@ -81,6 +97,7 @@ void run(const uint32_t seed, bool specials, uint64_t total) {
   std::uniform_int_distribution<size_t> rate_pick(0, std::size(rates) - 1);
 
   engine_fixture fast(48000.0f), literal(48000.0f);
+  engine_use_wide_lanes(&fast.e, wide);
   std::vector<float> x, y_fast, y_literal;
   uint64_t done = 0;
   for (int block = 0; done < total; ++block) {
@@ -120,21 +137,26 @@ void run(const uint32_t seed, bool specials, uint64_t total) {
   }
 }
 
-TEST(EngineLiteral, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6000000); }
+TEST_P(EngineLiteral, SameBitsOverRandomAutomation) {
+  run(test_seed(11u), false, 6000000, GetParam());
+}
 
-TEST(EngineLiteral, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000); }
+TEST_P(EngineLiteral, SameBitsWithNonFiniteParameters) {
+  run(test_seed(12u), true, 2000000, GetParam());
+}
 
 // As the processor runs it: denormals flushed to zero and read as zero.
-TEST(EngineLiteral, SameBitsWithDenormalsFlushed) {
+TEST_P(EngineLiteral, SameBitsWithDenormalsFlushed) {
   const fp_env_state fp = fp_env_flush_denormals();
-  run(test_seed(15u), false, 3000000);
+  run(test_seed(15u), false, 3000000, GetParam());
   fp_env_restore(fp);
 }
 
 // The fast sweep of the benchmark, long enough for many LFO cycles with the
 // delay smoother both landing and lagging.
-TEST(EngineLiteral, SameBitsInTheFastSweep) {
+TEST_P(EngineLiteral, SameBitsInTheFastSweep) {
   engine_fixture fast, literal;
+  use_form(&fast.e);
   for (engine* e : {&fast.e, &literal.e}) {
     engine_set_parameter(e, engine_param_rate, 20.0f);
     engine_set_parameter(e, engine_param_amount, 100.0f);
@@ -157,7 +179,7 @@ TEST(EngineLiteral, SameBitsInTheFastSweep) {
 // Phase increments whose sums with the phase round to a tie in some binade
 // (the rounding then follows the phase's last bit), tiny and large ones,
 // random ones, each started just below the binade edges and the wrap.
-TEST(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
+TEST_P(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
   const uint32_t seed = test_seed(14u);
   SEED_TRACE(seed);
   std::mt19937 rng(seed);
@@ -173,6 +195,7 @@ TEST(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
       if (!(start >= 0.0f && start < 1.0f)) start = 0.0f;
       SCOPED_TRACE(testing::Message() << std::hexfloat << "increment " << inc << ", phase " << start);
       engine_fixture fast, literal;
+      use_form(&fast.e);
       for (engine* e : {&fast.e, &literal.e}) {
         e->flanger.lfo.increment = inc;
         e->flanger.lfo.phase = start;
@@ -194,3 +217,32 @@ TEST(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
 }
 
 }  // namespace
+
+// At 32 kHz 2 ms is exactly 64 cells and the ring holds 65: with the LFO
+// held at its peak (phase 0.25, no increment) and Amount 100 % the
+// feedforward tap is len - 1 whole cells back with no fraction, the one
+// place where the cell before it wraps onto the one just written.
+TEST_P(EngineLiteral, SameBitsWhereTheDelayReachesTheRingsLength) {
+  engine_fixture fast(32000.0f), literal(32000.0f);
+  use_form(&fast.e);
+  for (engine* e : {&fast.e, &literal.e}) {
+    engine_set_parameter(e, engine_param_amount, 100.0f);
+    engine_set_parameter(e, engine_param_feedback, 60.0f);
+    e->flanger.lfo.phase = 0.25f;
+    e->flanger.lfo.increment = 0.0f;
+  }
+  std::mt19937 rng(test_seed(16u));
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::vector<float> x(256), ya(256), yb(256);
+  // The delay glides to the peak in about 60 blocks.
+  for (int block = 0; block < 100; ++block) {
+    for (float& v : x) v = noise(rng);
+    const float* xp[1] = {x.data()};
+    float* pa[1] = {ya.data()};
+    float* pb[1] = {yb.data()};
+    literal_engine_process(&literal.e, xp, pa, 256);
+    engine_process(&fast.e, xp, pb, 256);
+    ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
+  }
+  EXPECT_EQ(literal.e.flanger.comb.ff_int + 1, literal.e.flanger.comb.length);
+}

@@ -1,0 +1,76 @@
+// Eight floats side by side for the engine's widest steps on x86-64 with
+// AVX2, chosen at run time (cpu_has_avx2): the module itself is built
+// for plain x86-64, and only functions marked SWEEPCOMB_AVX2 use these.
+// AVX2 is asked for without FMA, so no product can fuse into a sum; the
+// bits are those of the scalar steps for the reasons dsp/vec4.h gives.
+//
+// GCC for Windows does not align the stack for 32-byte spills, so the
+// eight-lane form is left out there. Clang refuses the eight-lane register
+// operands of gather() in functions not marked for AVX, so its builds (the
+// fuzz preset) keep to the narrow form.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__) && !defined(SWEEPCOMB_ENGINE_SCALAR)
+#define SWEEPCOMB_VEC8 1
+
+#include <cpuid.h>
+
+// Whether this processor runs AVX2 and the system saves its registers
+// (XCR0 holds the SSE and AVX state bits). Asked once, at engine_init: cpuid
+// traps to the hypervisor in a virtual machine, far too slow for a block.
+inline bool cpu_has_avx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+  unsigned lo = 0, hi = 0;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  if ((lo & 6u) != 6u || __get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b & bit_AVX2) != 0;
+}
+
+// Not marked for AVX2 themselves: GCC refuses to inline such a function into
+// the plain templates it passes through, which only become AVX2 code once
+// inlined into the one function that is (process_landed_avx2).
+#define SWEEPCOMB_AVX2 [[gnu::always_inline]] inline
+
+using f32x8 = float __attribute__((vector_size(32)));
+using i32x8 = int32_t __attribute__((vector_size(32)));
+
+// The comb's eight lanes (see dsp/engine.cpp, comb_chunk_lanes).
+struct lanes8 {
+  static constexpr int n = 8;
+  using f = f32x8;
+  using i = i32x8;
+  SWEEPCOMB_AVX2 static f splat(float v) { return f{v, v, v, v, v, v, v, v}; }
+  SWEEPCOMB_AVX2 static i splat_int(int32_t v) { return i{v, v, v, v, v, v, v, v}; }
+  SWEEPCOMB_AVX2 static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
+  SWEEPCOMB_AVX2 static f ramp() { return f{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}; }
+  SWEEPCOMB_AVX2 static f load(const float* p) {
+    f v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  SWEEPCOMB_AVX2 static void store(float* p, const f& v) { std::memcpy(p, &v, sizeof v); }
+  // Truncation toward zero (vcvttps2dq), as the scalar cast.
+  SWEEPCOMB_AVX2 static i trunc(f v) { return __builtin_convertvector(v, i); }
+  SWEEPCOMB_AVX2 static f to_float(i v) { return __builtin_convertvector(v, f); }
+  SWEEPCOMB_AVX2 static i bits(f v) { return std::bit_cast<i>(v); }
+  SWEEPCOMB_AVX2 static f from_bits(i v) { return std::bit_cast<f>(v); }
+  // base[idx] lane by lane, by one gather instruction. Written as assembly:
+  // the compiler's own gather needs the AVX2 mark that these functions
+  // cannot carry (see above). The mask (every lane) is used up by it.
+  SWEEPCOMB_AVX2 static f gather(const float* base, i idx) {
+    f r;
+    i mask = splat_int(-1);
+    __asm__("vgatherdps %[m], (%[b],%[i],4), %[r]"
+            : [r] "=&x"(r), [m] "+&x"(mask)
+            : [b] "r"(base), [i] "x"(idx)
+            : "memory");
+    return r;
+  }
+};
+#endif
