@@ -67,40 +67,73 @@ void reconcile(plugin* p) {
     p->stateLoaded = 0;
 }
 
-// The point of queue q that belongs to this call: the first one at offset 0
-// at block start, the last one at offset 1 or more at block end.
-bool pointFor(IParamValueQueue* q, bool atStart, ParamValue* value) {
-    int32 m = q->vtbl->getPointCount(q);
-    if (m < 1) return false;
-    int32 offset = -1;
-    if (q->vtbl->getPoint(q, atStart ? 0 : m - 1, &offset, value) != kResultOk) return false;
-    return atStart ? offset == 0 : offset >= 1;
+// The block's changes, read from the host's queues in one pass at block
+// start: the first point of each queue when it sits at offset 0 takes
+// effect at the start, the last point at offset 1 or more at the end. The
+// queues are the call's input and cannot change during it, so reading the
+// end's points early is the same as reading them at the end. The end keeps
+// one value per parameter, the last of its queues in order: the engine's
+// setters only store, so the last write is all that shows.
+struct BlockChanges {
+    float endValue[parameterCount];
+    bool endPending[parameterCount];
+};
+
+// Applies one change; held: the audio thread holds syncLock.
+void applyChange(plugin* p, int k, float f, bool held) {
+    // Compared as stored: a double that narrows to the stored value would
+    // only write the same float again.
+    if (p->parameters[k] == f) return;
+    p->parameters[k] = f;
+    // Without the lock the change waits in parameters; the next call that
+    // gets the lock pushes it through (reconcile).
+    if (held) {
+        p->parametersSync[k] = f;
+        applyToEngine(p, static_cast<std::size_t>(k), f);
+    }
 }
 
-// The changes of one end of the block; held: the audio thread holds syncLock.
-void processParams(plugin* p, const ProcessData* data, bool atStart, bool held) {
+// Applies the start's changes and keeps the end's in `end`.
+void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChanges* end) {
+    for (std::size_t k = 0; k < parameterCount; ++k) end->endPending[k] = false;
     IParameterChanges* changes = data->inputParameterChanges;
     int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
     for (int32 i = 0; i < n; ++i) {
         IParamValueQueue* q = changes->vtbl->getParameterData(changes, i);
         if (q == nullptr) continue;
-        ParamValue x = 0.0;
-        if (!pointFor(q, atStart, &x)) continue;
+        const int32 m = q->vtbl->getPointCount(q);
+        if (m < 1) continue;
+        int32 offset = -1;
+        ParamValue first = 0.0;
+        const bool firstOk = q->vtbl->getPoint(q, 0, &offset, &first) == kResultOk;
+        const bool atStart = firstOk && offset == 0;
+        ParamValue last = first;
+        bool atEnd = firstOk && offset >= 1;
+        if (m > 1) {
+            offset = -1;
+            atEnd = q->vtbl->getPoint(q, m - 1, &offset, &last) == kResultOk && offset >= 1;
+        }
+        if (!atStart && !atEnd) continue;
         int k = parameterRecordOfId(q->vtbl->getParameterId(q));
         if (k < 0) k = 0;  // an unknown ID acts on Rate
-        const float f = parameterStoredOfNormalized(parameterInData[k], x);
         // A NaN would poison the delay memory and every later saved state.
-        if (std::isnan(f)) continue;
-        // Compared as stored: a double that narrows to the stored value
-        // would only write the same float again.
-        if (p->parameters[k] == f) continue;
-        p->parameters[k] = f;
-        // Without the lock the change waits in parameters; the next call
-        // that gets the lock pushes it through (reconcile).
-        if (held) {
-            p->parametersSync[k] = f;
-            applyToEngine(p, static_cast<std::size_t>(k), f);
+        if (atStart) {
+            const float f = parameterStoredOfNormalized(parameterInData[k], first);
+            if (!std::isnan(f)) applyChange(p, k, f, held);
         }
+        if (atEnd) {
+            const float f = parameterStoredOfNormalized(parameterInData[k], last);
+            if (!std::isnan(f)) {
+                end->endValue[k] = f;
+                end->endPending[k] = true;
+            }
+        }
+    }
+}
+
+void processEndParams(plugin* p, const BlockChanges& end, bool held) {
+    for (std::size_t k = 0; k < parameterCount; ++k) {
+        if (end.endPending[k]) applyChange(p, static_cast<int>(k), end.endValue[k], held);
     }
 }
 
@@ -152,7 +185,8 @@ tresult pluginProcess(void* self, ProcessData* data) {
     // audio, which reads no shared value. A start that finds the lock busy
     // tries again at the end.
     const bool heldAtStart = tryLock(p);
-    processParams(p, data, true, heldAtStart);
+    BlockChanges end;
+    processStartParams(p, data, heldAtStart, &end);
 
     const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
     p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
@@ -168,7 +202,7 @@ tresult pluginProcess(void* self, ProcessData* data) {
     }
 
     const bool held = heldAtStart || tryLock(p);
-    processParams(p, data, false, held);
+    processEndParams(p, end, held);
     if (held) {
         // Only a block that holds the lock changes the engine's gains.
         tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));

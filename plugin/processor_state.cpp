@@ -24,7 +24,7 @@ namespace {
 
 constexpr int stateSize = 12;
 
-// Lets the audio thread finish its processParams before the next attempt.
+// Lets the audio thread finish its parameter changes before the next attempt.
 void yieldProcessor() {
 #if defined(_WIN32)
     SwitchToThread();

@@ -46,11 +46,37 @@ TEST_F(ProcessTest, APointAfterZeroWaitsForTheBlockEnd) {
     EXPECT_EQ(bits(pr.engineRate()), bits(rateOf(0.5)));
 }
 
-TEST_F(ProcessTest, ASinglePointAtZeroIsReadOnceAtEachEndAndAppliedBeforeTheBlock) {
+// The queues are read once, at block start, for both ends.
+TEST_F(ProcessTest, ASinglePointAtZeroIsReadOnceAndAppliedBeforeTheBlock) {
     host::ParamQueue& q = ch.add(parameterIdRate).add(0, 1.0);
     pr.process(buf.block(256, ch.changes()));
     EXPECT_EQ(bits(rateUsed(pr)), bits(20.0f));
-    EXPECT_EQ(q.pointReads, 2);
+    EXPECT_EQ(bits(pr.engineRate()), bits(20.0f));
+    EXPECT_EQ(q.pointReads, 1);
+}
+
+// Several queues for one parameter end the block as if applied in order:
+// the last usable end value holds; a NaN after it changes nothing.
+TEST_F(ProcessTest, QueuesForOneParameterEndOnTheLastUsableValue) {
+    struct Case {
+        const char* name;
+        double secondEnd;
+        float end;
+    };
+    const Case cases[] = {
+        {"a later value", 1.0, 20.0f}, {"back to the start's value", 0.0, 0.01f}, {"NaN", nan, rateOf(0.5)}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Processor fresh;
+        fresh.start();
+        ch.clear();
+        ch.add(parameterIdRate).add(0, 0.0).add(5, 0.5);
+        ch.add(parameterIdRate).add(3, k.secondEnd);
+        fresh.process(buf.block(64, ch.changes()));
+        EXPECT_EQ(bits(rateUsed(fresh)), bits(0.01f));
+        EXPECT_EQ(bits(fresh.engineRate()), bits(k.end));
+        EXPECT_EQ(bits(fresh.p->parameters[0]), bits(k.end));
+    }
 }
 
 TEST_F(ProcessTest, ZeroSampleFlushAppliesBothEndsAndTouchesNoBuffer) {
