@@ -17,6 +17,11 @@
 #if defined(__x86_64__) && !defined(_WIN32) && !defined(__clang__) && !defined(SWEEPCOMB_ENGINE_SCALAR)
 #define SWEEPCOMB_VEC8 1
 
+// Eight-lane values pass by value only between always-inlined functions,
+// so the calling convention GCC warns about is never used.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <cpuid.h>
 
 // Whether this processor runs AVX2 and the system saves its registers
@@ -73,4 +78,5 @@ struct lanes8 {
     return r;
   }
 };
+#pragma GCC diagnostic pop
 #endif

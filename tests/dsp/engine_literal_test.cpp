@@ -15,6 +15,7 @@
 #include "bench/literal_engine.h"
 #include "dsp/engine.h"
 #include "dsp/fp_env.h"
+#include "dsp/vec8.h"
 #include "tests/dsp/engine_fixture.h"
 #include "tests/dsp/test_support.h"
 
@@ -84,7 +85,12 @@ protected:
   void use_form(engine* e) { engine_use_wide_lanes(e, GetParam()); }
 };
 
+// The wide form only in builds that have one; a processor without it skips.
+#if defined(SWEEPCOMB_VEC8)
 INSTANTIATE_TEST_SUITE_P(Forms, EngineLiteral, testing::Values(false, true),
+#else
+INSTANTIATE_TEST_SUITE_P(Forms, EngineLiteral, testing::Values(false),
+#endif
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Narrow"; });
 
 void run(const uint32_t seed, bool specials, uint64_t total, bool wide) {
