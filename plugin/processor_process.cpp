@@ -176,8 +176,8 @@ tresult pluginProcess(void* self, ProcessData* data) {
     if (data == nullptr) return kInvalidArgument;
     const fp_env_state fp = fp_env_flush_denormals();
     // A lock taken at block start is kept through the block and given back
-    // at its end: one exchange less at each end than a take and a release
-    // per end. A state call that arrives meanwhile waits for the block's
+    // at its end: one lock operation less at each end than a take and a
+    // release per end. A state call that arrives meanwhile waits for the block's
     // end, as it would if it had come a block's time later, and every
     // outcome it can see (values saved, values loaded and when they reach
     // the engine) is one that a take and release per end allows too: with
@@ -206,7 +206,7 @@ tresult pluginProcess(void* self, ProcessData* data) {
     if (held) {
         // Only a block that holds the lock changes the engine's gains.
         tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
-        syncLockExchange(&p->syncLock, 0);
+        syncLockRelease(&p->syncLock);
     }
     fp_env_restore(fp);
     return kResultOk;

@@ -46,7 +46,7 @@ tresult pluginInitialize(void* self, FUnknown* context) {
         engine_set_parameter(&p->engine, parameterInData[k].index, v);
     }
     std::memcpy(p->parametersSync, p->parameters, sizeof p->parameters);
-    syncLockExchange(&p->syncLock, 0);
+    syncLockRelease(&p->syncLock);
     p->synced = 1;
     p->stateLoaded = 0;
     tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));

@@ -39,7 +39,7 @@ void syncLockTake(plugin* p) {
 }
 
 void syncLockRelease(plugin* p) {
-    syncLockExchange(&p->syncLock, 0);
+    ::syncLockRelease(&p->syncLock);
 }
 
 void putFloat(unsigned char* at, float v) {

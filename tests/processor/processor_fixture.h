@@ -83,7 +83,7 @@ public:
 
     // Holds syncLock from outside, as a state call would.
     void holdLock() { ASSERT_EQ(syncLockExchange(&p->syncLock, 1), 0); }
-    void releaseLock() { syncLockExchange(&p->syncLock, 0); }
+    void releaseLock() { syncLockRelease(&p->syncLock); }
 
     plugin* p = nullptr;
     bool initialized = false;
