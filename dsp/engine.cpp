@@ -444,9 +444,25 @@ template <class L>
   };
   const auto smooth_to = [&](int32_t end) {
     end = end < mi ? end : mi;
+    if (end == mi && smoothed < mi) target = buf[mi - 1];  // the block's last target, kept by the engine
+    if constexpr (L::n > 1) {
+      // In a slow sweep most steps snap onto their target, and a step after
+      // one that snapped starts from the previous target: a group's steps
+      // are then the same steps from the group's targets shifted by one,
+      // all at once. When every one of them snaps, the delays are the
+      // targets already in buf; otherwise the group runs step by step.
+      using F = typename L::f;
+      while (smoothed + L::n <= end) {
+        const F t = L::load(buf + smoothed);
+        const F s = ((L::shift_in(t, delay) - t) * F(L::splat(pole))) + t;
+        const F d = s - t;
+        if (!L::all(d * d <= L::splat(snap_sq))) break;
+        smoothed += L::n;
+        delay = buf[smoothed - 1];
+      }
+    }
     for (; smoothed < end; ++smoothed) {
-      target = buf[smoothed];
-      delay_smooth(delay, target, pole, snap_sq);
+      delay_smooth(delay, buf[smoothed], pole, snap_sq);
       buf[smoothed] = delay;
     }
   };

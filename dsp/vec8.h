@@ -68,6 +68,16 @@ struct lanes8 {
   // base[idx] lane by lane, by one gather instruction. Written as assembly:
   // the compiler's own gather needs the AVX2 mark that these functions
   // cannot carry (see above). The mask (every lane) is used up by it.
+  // Every lane of a compare's result is true.
+  SWEEPCOMB_AVX2 static bool all(const i& m) {
+    return (m[0] & m[1] & m[2] & m[3] & m[4] & m[5] & m[6] & m[7]) != 0;
+  }
+  // {first, v[0], ..., v[6]}: each lane's predecessor.
+  SWEEPCOMB_AVX2 static f shift_in(const f& v, float first) {
+    f r = __builtin_shufflevector(v, v, 0, 0, 1, 2, 3, 4, 5, 6);
+    r[0] = first;
+    return r;
+  }
   SWEEPCOMB_AVX2 static f gather(const float* base, i idx) {
     f r;
     i mask = splat_int(-1);
