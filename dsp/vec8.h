@@ -70,12 +70,18 @@ struct lanes8 {
   // cannot carry (see above). The mask (every lane) is used up by it.
   // Every lane of a compare's result is true.
   SWEEPCOMB_AVX2 static bool all(const i& m) {
-    return (m[0] & m[1] & m[2] & m[3] & m[4] & m[5] & m[6] & m[7]) != 0;
+    int signs;
+    __asm__("vmovmskps %1, %0" : "=r"(signs) : "x"(m));
+    return signs == 0xFF;
   }
   // {first, v[0], ..., v[6]}: each lane's predecessor.
   SWEEPCOMB_AVX2 static f shift_in(const f& v, float first) {
-    f r = __builtin_shufflevector(v, v, 0, 0, 1, 2, 3, 4, 5, 6);
-    r[0] = first;
+    const i idx = {0, 0, 1, 2, 3, 4, 5, 6};
+    const f lead = splat(first);
+    f r;
+    __asm__("vpermps %[v], %[idx], %[r]\n\tvblendps $1, %[lead], %[r], %[r]"
+            : [r] "=&x"(r)
+            : [v] "x"(v), [idx] "x"(idx), [lead] "x"(lead));
     return r;
   }
   SWEEPCOMB_AVX2 static f gather(const float* base, i idx) {
