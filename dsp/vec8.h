@@ -50,8 +50,14 @@ struct lanes8 {
   static constexpr int n = 8;
   using f = f32x8;
   using i = i32x8;
-  SWEEPCOMB_AVX2 static f splat(float v) { return f{v, v, v, v, v, v, v, v}; }
-  SWEEPCOMB_AVX2 static i splat_int(int32_t v) { return i{v, v, v, v, v, v, v, v}; }
+  // One broadcast: GCC builds the vector from its lanes here with a chain
+  // of inserts (these functions are not themselves marked for AVX2).
+  SWEEPCOMB_AVX2 static f splat(float v) {
+    f r;
+    __asm__("vbroadcastss %1, %0" : "=x"(r) : "x"(v));
+    return r;
+  }
+  SWEEPCOMB_AVX2 static i splat_int(int32_t v) { return std::bit_cast<i>(splat(std::bit_cast<float>(v))); }
   SWEEPCOMB_AVX2 static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
   SWEEPCOMB_AVX2 static f ramp() { return f{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}; }
   SWEEPCOMB_AVX2 static f load(const float* p) {
