@@ -84,6 +84,10 @@ struct lanes1 {
   static i bits(f v) { return std::bit_cast<int32_t>(v); }
   static f from_bits(i v) { return std::bit_cast<float>(v); }
   static f gather(const float* base, i idx) { return base[idx]; }
+  static void gather2(const float* base, int32_t, i ie, i ib, f& e, f& b) {
+    e = base[ie];
+    b = base[ib];
+  }
 };
 
 #if defined(SWEEPCOMB_VEC4)
@@ -398,8 +402,9 @@ template <class L, class C>
   const I pos = I(c.iota) + (c.len + j);
   const I ie = pos - whole;
   const I ib = whole + 1 == I(c.len_lanes) ? pos : ie - 1;
-  const F e = L::gather(c.lin, ie);
-  const F q = e + fp_env_mul_lanes(L::gather(c.lin, ib) - e, frac);
+  F e, b;
+  L::gather2(c.lin, c.len + j, ie, ib, e, b);
+  const F q = e + fp_env_mul_lanes(b - e, frac);
   L::store(y + j, fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend)));
 }
 

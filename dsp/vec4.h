@@ -58,6 +58,10 @@ struct lanes4 {
   static i bits(f v) { return vec4_bits(v); }
   static f from_bits(i v) { return vec4_float(v); }
   static f gather(const float* base, i idx) { return f{base[idx[0]], base[idx[1]], base[idx[2]], base[idx[3]]}; }
+  static void gather2(const float* base, int32_t, i ie, i ib, f& e, f& b) {
+    e = gather(base, ie);
+    b = gather(base, ib);
+  }
   static bool all(i m) { return vec4_all(m); }
   // {first, v[0], v[1], v[2]}: each lane's predecessor.
   static f shift_in(f v, float first) {

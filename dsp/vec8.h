@@ -71,6 +71,43 @@ struct lanes8 {
   SWEEPCOMB_AVX2 static f to_float(i v) { return __builtin_convertvector(v, f); }
   SWEEPCOMB_AVX2 static i bits(f v) { return std::bit_cast<i>(v); }
   SWEEPCOMB_AVX2 static f from_bits(i v) { return std::bit_cast<f>(v); }
+  // Lane k of the 16 floats lo:hi, for idx in [0, 16).
+  SWEEPCOMB_AVX2 static f select16(const f& lo, const f& hi, const i& idx) {
+    f r, a, b;
+    i m;
+    __asm__(
+        "vpermps %[lo], %[idx], %[a]\n\t"
+        "vpermps %[hi], %[idx], %[b]\n\t"
+        "vpslld $28, %[idx], %[m]\n\t"
+        "vblendvps %[m], %[b], %[a], %[r]"
+        : [r] "=&x"(r), [a] "=&x"(a), [b] "=&x"(b), [m] "=&x"(m)
+        : [lo] "x"(lo), [hi] "x"(hi), [idx] "x"(idx));
+    return r;
+  }
+  // base[ie] and base[ib] lane by lane. The comb's two taps lie close
+  // together (the delay moves far less than a cell per sample), so when
+  // all sixteen reads fall in one window of 16 cells, written at least a
+  // group before `newest`, two loads and four permutes stand in for the
+  // two gathers.
+  SWEEPCOMB_AVX2 static void gather2(const float* base, int32_t newest, const i& ie, const i& ib, f& e, f& b) {
+    const int32_t lo = ie[0] - 4;
+    if (lo >= 0 && lo + 16 <= newest - 8) {
+      const i rel_e = ie - splat_int(lo);
+      const i rel_b = ib - splat_int(lo);
+      const i outside = (rel_e | rel_b) & splat_int(~15);
+      bool inside;
+      __asm__("vptest %1, %1" : "=@ccz"(inside) : "x"(outside));
+      if (inside) {
+        const f w0 = load(base + lo);
+        const f w1 = load(base + lo + 8);
+        e = select16(w0, w1, rel_e);
+        b = select16(w0, w1, rel_b);
+        return;
+      }
+    }
+    e = gather(base, ie);
+    b = gather(base, ib);
+  }
   // base[idx] lane by lane, by one gather instruction. Written as assembly:
   // the compiler's own gather needs the AVX2 mark that these functions
   // cannot carry (see above). The mask (every lane) is used up by it.
