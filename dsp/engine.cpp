@@ -372,7 +372,7 @@ struct linear_comb {
   I len_lanes, iota;
   F fb_frac, fs, blend, ff, fb;
 
-  linear_comb(float* cells, const fast_state& st)
+  [[gnu::always_inline]] linear_comb(float* cells, const fast_state& st)
       : lin(cells), len(static_cast<int32_t>(st.len)), fb_int(static_cast<int32_t>(st.fb_int)),
         len_lanes(L::splat_int(len)), iota(L::iota()), fb_frac(L::splat(st.fb_frac)), fs(L::splat(st.fs)),
         blend(L::splat(st.blend)), ff(L::splat(st.ff)), fb(L::splat(st.fb)) {}
@@ -442,12 +442,12 @@ template <class L>
   const float pole = st.pole, snap_sq = st.snap_sq;
   float delay = st.delay;
   int32_t swept = 0, smoothed = 0;
-  const auto sweep_to = [&](int32_t end) {
+  const auto sweep_to = [&](int32_t end) __attribute__((always_inline)) {
     end = end < mi ? end : mi;
     targets_of_phases<L>(buf, swept, end, centre, amount);
     swept = end;
   };
-  const auto smooth_to = [&](int32_t end) {
+  const auto smooth_to = [&](int32_t end) __attribute__((always_inline)) {
     end = end < mi ? end : mi;
     if (end == mi && smoothed < mi) target = buf[mi - 1];  // the block's last target, kept by the engine
     if constexpr (L::n > 1) {

@@ -57,7 +57,11 @@ struct lanes8 {
     __asm__("vbroadcastss %1, %0" : "=x"(r) : "x"(v));
     return r;
   }
-  SWEEPCOMB_AVX2 static i splat_int(int32_t v) { return std::bit_cast<i>(splat(std::bit_cast<float>(v))); }
+  SWEEPCOMB_AVX2 static i splat_int(int32_t v) {
+    i r;
+    __asm__("vmovd %1, %x0\n\tvpbroadcastd %x0, %0" : "=x"(r) : "r"(v));
+    return r;
+  }
   SWEEPCOMB_AVX2 static i iota() { return i{0, 1, 2, 3, 4, 5, 6, 7}; }
   SWEEPCOMB_AVX2 static f ramp() { return f{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}; }
   SWEEPCOMB_AVX2 static f load(const float* p) {
@@ -69,8 +73,10 @@ struct lanes8 {
   // Truncation toward zero (vcvttps2dq), as the scalar cast.
   SWEEPCOMB_AVX2 static i trunc(f v) { return __builtin_convertvector(v, i); }
   SWEEPCOMB_AVX2 static f to_float(i v) { return __builtin_convertvector(v, f); }
-  SWEEPCOMB_AVX2 static i bits(f v) { return std::bit_cast<i>(v); }
-  SWEEPCOMB_AVX2 static f from_bits(i v) { return std::bit_cast<f>(v); }
+  // Vector casts, not std::bit_cast: an unoptimised build calls that out of
+  // line, compiled without AVX, and its return convention differs.
+  SWEEPCOMB_AVX2 static i bits(f v) { return (i)v; }
+  SWEEPCOMB_AVX2 static f from_bits(i v) { return (f)v; }
   // Lane k of the 16 floats lo:hi, for idx in [0, 16).
   SWEEPCOMB_AVX2 static f select16(const f& lo, const f& hi, const i& idx) {
     f r, a, b;
