@@ -1,8 +1,8 @@
 // Where a short block's time goes: each step the processor takes around
 // engine_process, timed on its own (ns per call). The steps of one block:
-// the flush-to-zero switch and its restore, two lock exchanges per
-// processParams call, the host's queue calls, the Rate mapping, the engine's
-// share of a Rate change, the finite check of the output and the zeroing
+// the flush-to-zero switch and its restore, the lock's take and release, the
+// host's queue calls (read once per block for both ends), the Rate mapping,
+// the engine's share of a Rate change, the finite check of the output and the zeroing
 // paths. BM_block_* time whole 32-sample blocks for the sum.
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
@@ -66,19 +66,20 @@ void BM_step_flush_pair_host_flushes(benchmark::State& state) { flushPair(state,
 
 // ----------------------------------------------------------------- lock
 
-// One processParams call's take and release.
+// One block's take (an exchange) and release (a store).
 void BM_step_lock_take_release(benchmark::State& state) {
     std::uint8_t lock = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(syncLockExchange(&lock, 1));
-        benchmark::DoNotOptimize(syncLockExchange(&lock, 0));
+        syncLockRelease(&lock);
+        benchmark::ClobberMemory();
     }
 }
 
 // ---------------------------------------------------------------- queues
 
-// The calls one processParams makes for a list with one Rate queue of one
-// point: count, queue, its point count, the point, the ID.
+// The calls a block makes for a list with one Rate queue of one point:
+// count, queue, its point count, the point, the ID.
 void BM_step_queue_calls(benchmark::State& state) {
     host::ParameterChanges changes;
     changes.add(parameterIdRate).add(0, 0.8);
@@ -120,7 +121,7 @@ void BM_step_rate_map_to_plain(benchmark::State& state) {
     }
 }
 
-// What processParams takes: the stored float, with the cheaper exponential.
+// What a change takes: the stored float, with the cheaper exponential.
 void BM_step_rate_stored_of_normalized(benchmark::State& state) {
     const std::vector<double> x = rateValues();
     std::size_t i = 0;
