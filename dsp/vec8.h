@@ -92,12 +92,12 @@ struct lanes8 {
   }
   // base[ie] and base[ib] lane by lane. The comb's two taps lie close
   // together (the delay moves far less than a cell per sample), so when
-  // all sixteen reads fall in one window of 16 cells, written at least a
-  // group before `newest`, two loads and four permutes stand in for the
-  // two gathers.
+  // all sixteen reads fall in one window of 16 cells, every one already
+  // written (the group's own eight from `newest` on included), two loads
+  // and four permutes stand in for the two gathers.
   SWEEPCOMB_AVX2 static void gather2(const float* base, int32_t newest, const i& ie, const i& ib, f& e, f& b) {
     const int32_t lo = ie[0] - 4;
-    if (lo >= 0 && lo + 16 <= newest - 8) {
+    if (lo >= 0 && lo + 16 <= newest + 8) {
       const i rel_e = ie - splat_int(lo);
       const i rel_b = ib - splat_int(lo);
       const i outside = (rel_e | rel_b) & splat_int(~15);
