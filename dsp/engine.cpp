@@ -408,17 +408,46 @@ template <class L, class C>
   L::store(y + j, fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend)));
 }
 
-// The sweep's targets, c + sin * a, for the samples [from, to) of the
-// chunk: buf holds their phases and receives the targets.
+// The sweep's targets, c + sin * a, of the group of samples from j: buf
+// holds their phases and receives the targets.
+template <class L>
+[[gnu::always_inline]] inline void target_group(float* buf, int32_t j, typename L::f centre,
+                                                typename L::f amount) {
+  L::store(buf + j, centre + (sin_unit_phase<L>(L::load(buf + j)) * amount));
+}
+
+// The same for the samples [from, to) of the chunk.
 template <class L>
 [[gnu::always_inline]] inline void targets_of_phases(float* buf, int32_t from, int32_t to, float centre,
                                                      float amount) {
   int32_t j = from;
-  for (; j + L::n <= to; j += L::n) {
-    const typename L::f s = sin_unit_phase<L>(L::load(buf + j));
-    L::store(buf + j, L::splat(centre) + (s * L::splat(amount)));
-  }
+  for (; j + L::n <= to; j += L::n) target_group<L>(buf, j, L::splat(centre), L::splat(amount));
   for (; j < to; ++j) buf[j] = centre + (sin_unit_phase<lanes1>(buf[j]) * amount);
+}
+
+// The delay's steps over the group of samples from j, from the targets in
+// buf to the delays. In a slow sweep most steps snap onto their target, and
+// a step after one that snapped starts from the previous target: the
+// group's steps are then the same steps from its targets shifted by one,
+// all at once. When every one of them snaps, the delays are the targets
+// already in buf; otherwise the group runs step by step.
+template <class L>
+[[gnu::always_inline]] inline void smooth_group(float* buf, int32_t j, float& delay, float pole, float snap_sq,
+                                                typename L::f pole_v, typename L::f snap_v) {
+  if constexpr (L::n > 1) {
+    using F = typename L::f;
+    const F t = L::load(buf + j);
+    const F s = ((L::shift_in(t, delay) - t) * pole_v) + t;
+    const F d = s - t;
+    if (L::all(d * d <= snap_v)) {
+      delay = buf[j + L::n - 1];
+      return;
+    }
+  }
+  for (int32_t i = j; i < j + L::n; ++i) {
+    delay_smooth(delay, buf[i], pole, snap_sq);
+    buf[i] = delay;
+  }
 }
 
 // comb_chunk for landed gains over a chunk that lanes_in_range admits, L::n
@@ -450,21 +479,8 @@ template <class L>
   const auto smooth_to = [&](int32_t end) __attribute__((always_inline)) {
     end = end < mi ? end : mi;
     if (end == mi && smoothed < mi) target = buf[mi - 1];  // the block's last target, kept by the engine
-    if constexpr (L::n > 1) {
-      // In a slow sweep most steps snap onto their target, and a step after
-      // one that snapped starts from the previous target: a group's steps
-      // are then the same steps from the group's targets shifted by one,
-      // all at once. When every one of them snaps, the delays are the
-      // targets already in buf; otherwise the group runs step by step.
-      using F = typename L::f;
-      while (smoothed + L::n <= end) {
-        const F t = L::load(buf + smoothed);
-        const F s = ((L::shift_in(t, delay) - t) * F(L::splat(pole))) + t;
-        const F d = s - t;
-        if (!L::all(d * d <= L::splat(snap_sq))) break;
-        smoothed += L::n;
-        delay = buf[smoothed - 1];
-      }
+    for (; smoothed + L::n <= end; smoothed += L::n) {
+      smooth_group<L>(buf, smoothed, delay, pole, snap_sq, L::splat(pole), L::splat(snap_sq));
     }
     for (; smoothed < end; ++smoothed) {
       delay_smooth(delay, buf[smoothed], pole, snap_sq);
@@ -479,11 +495,23 @@ template <class L>
   copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
   copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
   int32_t j = 0;
-  for (; j + g <= mi; j += g) {
-    sweep_to(j + 3 * g);
-    smooth_to(j + 2 * g);
-    comb_lanes<L>(c, buf, x, y, j);
+  // The steady state, each group's three steps by themselves: the sines two
+  // groups ahead, the smoothing one ahead, the comb. It stops two groups
+  // short of the chunk's end; the rest runs step after step.
+  if (mi >= 3 * g) {
+    const typename L::f centre_v = L::splat(centre), amount_v = L::splat(amount);
+    const typename L::f pole_v = L::splat(pole), snap_v = L::splat(snap_sq);
+    for (; j + 3 * g <= mi; j += g) {
+      target_group<L>(buf, j + 2 * g, centre_v, amount_v);
+      smooth_group<L>(buf, j + g, delay, pole, snap_sq, pole_v, snap_v);
+      comb_lanes<L>(c, buf, x, y, j);
+    }
+    swept = j + 2 * g;
+    smoothed = j + g;
   }
+  sweep_to(mi);
+  smooth_to(mi);
+  for (; j + g <= mi; j += g) comb_lanes<L>(c, buf, x, y, j);
   for (; j < mi; ++j) comb_lanes<lanes1>(c1, buf, x, y, j);
   st.delay = delay;
   const float cells_d = delay * st.fs;
