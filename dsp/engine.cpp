@@ -88,6 +88,8 @@ struct lanes1 {
     e = base[ie];
     b = base[ib];
   }
+  static i non_finite(f v) { return (bits(v) & 0x7F800000) == 0x7F800000 ? -1 : 0; }
+  static bool none(i m) { return m == 0; }
 };
 
 #if defined(SWEEPCOMB_VEC4)
@@ -382,7 +384,8 @@ struct linear_comb {
 // smoothed delays. The steps and their order are dh_comb_tick's, lane by
 // lane; only the ring's indices become plain offsets into lin.
 template <class L, class C>
-[[gnu::always_inline]] inline void comb_lanes(const C& c, const float* delays, const float* x, float* y, int32_t j) {
+[[gnu::always_inline]] inline typename L::f comb_lanes(const C& c, const float* delays, const float* x, float* y,
+                                                       int32_t j) {
   using F = typename L::f;
   using I = typename L::i;
   // The split as delay_step makes it for a bounded delay.
@@ -405,7 +408,9 @@ template <class L, class C>
   F e, b;
   L::gather2(c.lin, c.len + j, ie, ib, e, b);
   const F q = e + fp_env_mul_lanes(b - e, frac);
-  L::store(y + j, fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend)));
+  const F out = fp_env_mul_lanes(q, F(c.ff)) + fp_env_mul_lanes(v, F(c.blend));
+  L::store(y + j, out);
+  return out;
 }
 
 // The sweep's targets, c + sin * a, of the group of samples from j: buf
@@ -461,7 +466,7 @@ template <class L>
 // instead of one waiting for the other.
 // Preconditions: len <= linear_max_len, L::n - 1 <= fb_int <= len - 2.
 template <class L>
-[[gnu::always_inline]] inline void comb_chunk_lanes(fast_state& st, float* lin, float* buf, float centre,
+[[gnu::always_inline]] inline bool comb_chunk_lanes(fast_state& st, float* lin, float* buf, float centre,
                                                     float amount, float& target, const float* x, float* y,
                                                     int64_t m) {
   const int64_t len = st.len, k = st.k;
@@ -495,6 +500,10 @@ template <class L>
   copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
   copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
   int32_t j = 0;
+  // Every output's exponent is looked at as it is made: all bits set marks
+  // an infinity or a NaN.
+  typename L::i bad = L::splat_int(0);
+  lanes1::i bad1 = 0;
   // The steady state, each group's three steps by themselves: the sines two
   // groups ahead, the smoothing one ahead, the comb. It stops two groups
   // short of the chunk's end; the rest runs step after step.
@@ -504,15 +513,15 @@ template <class L>
     for (; j + 3 * g <= mi; j += g) {
       target_group<L>(buf, j + 2 * g, centre_v, amount_v);
       smooth_group<L>(buf, j + g, delay, pole, snap_sq, pole_v, snap_v);
-      comb_lanes<L>(c, buf, x, y, j);
+      bad = bad | L::non_finite(comb_lanes<L>(c, buf, x, y, j));
     }
     swept = j + 2 * g;
     smoothed = j + g;
   }
   sweep_to(mi);
   smooth_to(mi);
-  for (; j + g <= mi; j += g) comb_lanes<L>(c, buf, x, y, j);
-  for (; j < mi; ++j) comb_lanes<lanes1>(c1, buf, x, y, j);
+  for (; j + g <= mi; j += g) bad = bad | L::non_finite(comb_lanes<L>(c, buf, x, y, j));
+  for (; j < mi; ++j) bad1 = bad1 | lanes1::non_finite(comb_lanes<lanes1>(c1, buf, x, y, j));
   st.delay = delay;
   const float cells_d = delay * st.fs;
   st.whole = static_cast<int32_t>(cells_d);
@@ -529,6 +538,7 @@ template <class L>
   int64_t kn = k + m;
   while (kn >= len) kn -= len;
   st.k = kn;
+  return L::none(bad) && lanes1::none(bad1);
 }
 
 // Whether comb_chunk_lanes may run the whole block: the sweep's sine lies in
@@ -550,9 +560,10 @@ inline bool lanes_in_range(const fast_state& st, float centre, float amount) {
 
 // Preconditions (checked by engine_process): phase in [0, 1), 0 <= step < 1,
 // the feedback delay on its target, and every gain landed unless
-// gains_move.
+// gains_move. Returns whether it saw every output sample finite (only the
+// lanes path looks).
 template <class L, bool gains_move>
-[[gnu::always_inline]] inline void process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
+[[gnu::always_inline]] inline bool process_fast(dh_flanger* f, const float* in, float* out, uint64_t n) {
   dh_comb* c = &f->comb;
   const float step = dh_lfo_step(f->lfo.increment);
   float phase = f->lfo.phase;
@@ -589,6 +600,7 @@ template <class L, bool gains_move>
   const bool lanes = !gains_move && st.len <= linear_max_len && st.fb_int >= L::n - 1 &&
                      st.fb_int <= st.len - 2 && pole_ok && lanes_in_range(st, f->centre_delay, f->amount);
 
+  bool seen_finite = lanes;
   float target = c->ff_delay;
   alignas(32) float targets[chunk + 4];
   alignas(32) float lin[linear_max_len + chunk];
@@ -596,7 +608,9 @@ template <class L, bool gains_move>
     const int64_t m = static_cast<int64_t>(n - base < chunk ? n - base : chunk);
     if (lanes) {
       sweep_phases<L>(phase, step, targets, static_cast<uint64_t>(m));
-      comb_chunk_lanes<L>(st, lin, targets, f->centre_delay, f->amount, target, in + base, out + base, m);
+      seen_finite = comb_chunk_lanes<L>(st, lin, targets, f->centre_delay, f->amount, target, in + base,
+                                        out + base, m) &&
+                    seen_finite;
       continue;
     }
     const bool bounded = sweep_targets(phase, step, f->centre_delay, f->amount, st.delay, st.fs, st.trunc_limit,
@@ -619,21 +633,22 @@ template <class L, bool gains_move>
   c->ff.current = st.ff;
   c->fb.current = st.fb;
   f->memory.write_index = static_cast<uint64_t>(st.k);
+  return seen_finite;
 }
 
-void process_moving(dh_flanger* f, const float* in, float* out, uint64_t n) {
-  process_fast<lanes_narrow, true>(f, in, out, n);
+bool process_moving(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  return process_fast<lanes_narrow, true>(f, in, out, n);
 }
 
-void process_landed_narrow(dh_flanger* f, const float* in, float* out, uint64_t n) {
-  process_fast<lanes_narrow, false>(f, in, out, n);
+bool process_landed_narrow(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  return process_fast<lanes_narrow, false>(f, in, out, n);
 }
 
 #if defined(SWEEPCOMB_VEC8)
 // The same loop compiled for AVX2 (without FMA) as a whole, with the comb
 // eight lanes wide.
-[[gnu::target("avx2")]] void process_landed_avx2(dh_flanger* f, const float* in, float* out, uint64_t n) {
-  process_fast<lanes8, false>(f, in, out, n);
+[[gnu::target("avx2")]] bool process_landed_avx2(dh_flanger* f, const float* in, float* out, uint64_t n) {
+  return process_fast<lanes8, false>(f, in, out, n);
 }
 #endif
 
@@ -652,19 +667,23 @@ bool engine_use_wide_lanes(engine* e, bool wide) {
 }
 
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
+  (void)engine_process_seen_finite(e, x, y, n);
+}
+
+bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n) {
   dh_flanger* f = &e->flanger;
   dh_lfo_update_coeffs_ctrl(&f->lfo);
   // Clears every gain's change marks; nothing sets them during the block, so
   // the per-sample repeats of this update find nothing to do.
   dh_comb_update_coeffs_ctrl(&f->comb);
-  if (n == 0) return;
+  if (n == 0) return true;
   if (f->memory.cells == nullptr) {
     for (uint64_t i = 0; i < n; ++i) {
       // The barrier keeps the compiler from making this loop a memset call.
       __asm__ volatile("");
       y[0][i] = 0.0f;
     }
-    return;
+    return true;
   }
 
   const float step = dh_lfo_step(f->lfo.increment);
@@ -674,11 +693,8 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
                     c->fb_delay_current == c->fb_delay;
   if (!fast) {
     process_general(f, x[0], y[0], n);
-    return;
+    return false;
   }
-  if (gain_landed(&c->blend) && gain_landed(&c->ff) && gain_landed(&c->fb)) {
-    e->process_landed(f, x[0], y[0], n);
-  } else {
-    process_moving(f, x[0], y[0], n);
-  }
+  if (gain_landed(&c->blend) && gain_landed(&c->ff) && gain_landed(&c->fb)) return e->process_landed(f, x[0], y[0], n);
+  return process_moving(f, x[0], y[0], n);
 }

@@ -11,7 +11,7 @@ struct engine {
   dh_flanger flanger;
   // The loop that runs while the gains stay put: the widest vector form this
   // processor has, chosen once by engine_init (see engine_use_wide_lanes).
-  void (*process_landed)(dh_flanger* f, const float* in, float* out, uint64_t n);
+  bool (*process_landed)(dh_flanger* f, const float* in, float* out, uint64_t n);
 };
 
 // Parameter indices of engine_set_parameter.
@@ -41,6 +41,10 @@ void engine_set_parameter(engine* e, uint64_t index, float value);
 // while no memory block is attached. Allocates nothing, divides nothing,
 // calls no library function.
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n);
+// engine_process, and true when it saw every output sample finite on the
+// way (its widest path looks at each as it is made); false says only that
+// the caller has to look (engine_process_block does).
+bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n);
 
 // The tail: how long the output goes on after the input stops.
 //

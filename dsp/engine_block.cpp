@@ -15,8 +15,7 @@ bool engine_block_finite(const float* y, uint64_t n) {
 }
 
 void engine_process_block(engine* e, const float* const* x, float* const* y, uint64_t n) {
-    engine_process(e, x, y, n);
-    if (!engine_block_finite(y[0], n)) engine_reset(e);
+    if (!engine_process_seen_finite(e, x, y, n) && !engine_block_finite(y[0], n)) engine_reset(e);
 }
 
 bool engine_accept_sample_rate(double rate, float* narrowed) {

@@ -63,6 +63,8 @@ struct lanes4 {
     b = gather(base, ib);
   }
   static bool all(i m) { return vec4_all(m); }
+  static i non_finite(f v) { return (bits(v) & splat_int(0x7F800000)) == splat_int(0x7F800000); }
+  static bool none(i m) { return (m[0] | m[1] | m[2] | m[3]) == 0; }
   // {first, v[0], v[1], v[2]}: each lane's predecessor.
   static f shift_in(f v, float first) {
     f r = __builtin_shufflevector(v, v, 0, 0, 1, 2);

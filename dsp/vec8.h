@@ -123,6 +123,16 @@ struct lanes8 {
     __asm__("vmovmskps %1, %0" : "=r"(signs) : "x"(m));
     return signs == 0xFF;
   }
+  // No lane of a compare's result is true.
+  SWEEPCOMB_AVX2 static bool none(const i& m) {
+    bool zero;
+    __asm__("vptest %1, %1" : "=@ccz"(zero) : "x"(m));
+    return zero;
+  }
+  // All exponent bits set: an infinity or a NaN.
+  SWEEPCOMB_AVX2 static i non_finite(const f& v) {
+    return (bits(v) & splat_int(0x7F800000)) == splat_int(0x7F800000);
+  }
   // {first, v[0], ..., v[6]}: each lane's predecessor.
   SWEEPCOMB_AVX2 static f shift_in(const f& v, float first) {
     const i idx = {0, 0, 1, 2, 3, 4, 5, 6};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -219,3 +220,30 @@ TEST(Engine, ValidAcrossSampleRatesAndBlockLengths) {
 }
 
 }  // namespace
+
+// The widest path looks at every output as it makes it: a non-finite one
+// anywhere in the block (a full group or the samples after the last one)
+// is never reported as seen finite, and a clean block on that path is.
+TEST(Engine, SeenFiniteOnlyWhenEveryOutputIs) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (bool wide : {false, true}) {
+    for (uint64_t n : {37u, 256u, 300u}) {
+      for (uint64_t at : {uint64_t{0}, n / 2, n - 1}) {
+        for (float bad : {nan, inf, -inf}) {
+          SCOPED_TRACE(testing::Message() << "wide " << wide << ", n " << n << ", at " << at << ", " << bad);
+          engine_fixture f;
+          engine_use_wide_lanes(&f.e, wide);
+          std::vector<float> x(n), y(n);
+          for (uint64_t i = 0; i < n; ++i) x[i] = static_cast<float>(i % 5) * 0.1f - 0.2f;
+          const float* xs[1] = {x.data()};
+          float* ys[1] = {y.data()};
+          ASSERT_TRUE(engine_process_seen_finite(&f.e, xs, ys, n)) << "a clean block on the lanes path";
+          x[at] = bad;
+          EXPECT_FALSE(engine_process_seen_finite(&f.e, xs, ys, n));
+          EXPECT_FALSE(std::isfinite(y[at]));
+        }
+      }
+    }
+  }
+}
