@@ -666,11 +666,11 @@ bool engine_use_wide_lanes(engine* e, bool wide) {
   return false;
 }
 
-void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
-  (void)engine_process_seen_finite(e, x, y, n);
-}
+namespace {
 
-bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n) {
+// Both entry points' work, here so that neither calls the other through the
+// symbol table.
+[[gnu::always_inline]] inline bool run_block(engine* e, const float* const* x, float* const* y, uint64_t n) {
   dh_flanger* f = &e->flanger;
   dh_lfo_update_coeffs_ctrl(&f->lfo);
   // Clears every gain's change marks; nothing sets them during the block, so
@@ -697,4 +697,12 @@ bool engine_process_seen_finite(engine* e, const float* const* x, float* const* 
   }
   if (gain_landed(&c->blend) && gain_landed(&c->ff) && gain_landed(&c->fb)) return e->process_landed(f, x[0], y[0], n);
   return process_moving(f, x[0], y[0], n);
+}
+
+}  // namespace
+
+void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n) { (void)run_block(e, x, y, n); }
+
+bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n) {
+  return run_block(e, x, y, n);
 }

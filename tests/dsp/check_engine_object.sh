@@ -16,7 +16,7 @@ calls=$("$objdump" -dr "$obj" |
 if [ -n "$calls" ]; then echo "engine object calls out:"; echo "$calls"; exit 1; fi
 # Functions on the audio path: engine_process and the anonymous helpers it runs.
 divs=$("$objdump" -d -C "$obj" | awk '
-  /^[0-9a-f]+ <.*>:$/ { audio = ($0 ~ /engine_process|process_|comb_|sweep_|delay_|targets_/) }
+  /^[0-9a-f]+ <.*>:$/ { audio = ($0 ~ /engine_process|run_block|process_|comb_|sweep_|delay_|targets_/) }
   audio && /\t(v?div|v?sqrt|fdiv|fsqrt|sdiv|udiv|frecpe|frsqrte)/ { print }')
 if [ -n "$divs" ]; then echo "division on the audio path:"; echo "$divs"; exit 1; fi
 fused=$(for o in "$@"; do "$objdump" -d "$o"; done |
