@@ -158,6 +158,23 @@ TEST_P(EngineLiteral, SameBitsWithDenormalsFlushed) {
   fp_env_restore(fp);
 }
 
+// Blocks of 256 samples of seeded noise through both engines as they are
+// set up, every output compared.
+void same_bits_over_noise(engine_fixture& literal, engine_fixture& fast, uint32_t seed, int blocks) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::vector<float> x(256), ya(256), yb(256);
+  for (int block = 0; block < blocks; ++block) {
+    for (float& v : x) v = noise(rng);
+    const float* xp[1] = {x.data()};
+    float* pa[1] = {ya.data()};
+    float* pb[1] = {yb.data()};
+    literal_engine_process(&literal.e, xp, pa, 256);
+    engine_process(&fast.e, xp, pb, 256);
+    ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
+  }
+}
+
 // The fast sweep of the benchmark, long enough for many LFO cycles with the
 // delay smoother both landing and lagging.
 TEST_P(EngineLiteral, SameBitsInTheFastSweep) {
@@ -168,18 +185,7 @@ TEST_P(EngineLiteral, SameBitsInTheFastSweep) {
     engine_set_parameter(e, engine_param_amount, 100.0f);
     engine_set_parameter(e, engine_param_feedback, 90.0f);
   }
-  std::mt19937 rng(test_seed(13u));
-  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-  std::vector<float> x(256), ya(256), yb(256);
-  for (int block = 0; block < 4000; ++block) {
-    for (float& v : x) v = noise(rng);
-    const float* xp[1] = {x.data()};
-    float* pa[1] = {ya.data()};
-    float* pb[1] = {yb.data()};
-    literal_engine_process(&literal.e, xp, pa, 256);
-    engine_process(&fast.e, xp, pb, 256);
-    ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
-  }
+  same_bits_over_noise(literal, fast, test_seed(13u), 4000);
 }
 
 // Phase increments whose sums with the phase round to a tie in some binade
@@ -237,18 +243,7 @@ TEST_P(EngineLiteral, SameBitsWhereTheDelayReachesTheRingsLength) {
     e->flanger.lfo.phase = 0.25f;
     e->flanger.lfo.increment = 0.0f;
   }
-  std::mt19937 rng(test_seed(16u));
-  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-  std::vector<float> x(256), ya(256), yb(256);
   // The delay glides to the peak in about 60 blocks.
-  for (int block = 0; block < 100; ++block) {
-    for (float& v : x) v = noise(rng);
-    const float* xp[1] = {x.data()};
-    float* pa[1] = {ya.data()};
-    float* pb[1] = {yb.data()};
-    literal_engine_process(&literal.e, xp, pa, 256);
-    engine_process(&fast.e, xp, pb, 256);
-    ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
-  }
+  same_bits_over_noise(literal, fast, test_seed(16u), 100);
   EXPECT_EQ(literal.e.flanger.comb.ff_int + 1, literal.e.flanger.comb.length);
 }
