@@ -150,7 +150,7 @@ struct PortSetting {
     float value[2];
 };
 
-struct LadspaSpec {
+struct LadspaChoice {
     const char* name;
     const char* file;
     const char* label;
@@ -159,9 +159,9 @@ struct LadspaSpec {
 
 class LadspaPeer : public Peer {
 public:
-    static std::unique_ptr<LadspaPeer> load(const std::string& dir, const LadspaSpec& spec, std::string& error) {
+    static std::unique_ptr<LadspaPeer> load(const std::string& dir, const LadspaChoice& choice, std::string& error) {
         std::unique_ptr<LadspaPeer> p(new LadspaPeer());
-        const std::string path = dir + "/" + spec.file;
+        const std::string path = dir + "/" + choice.file;
         p->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (p->handle == nullptr) {
             error = path + ": " + dlerror();
@@ -171,10 +171,10 @@ public:
         for (unsigned long i = 0; fn != nullptr && p->desc == nullptr; ++i) {
             const LADSPA_Descriptor* d = fn(i);
             if (d == nullptr) break;
-            if (std::strcmp(d->Label, spec.label) == 0) p->desc = d;
+            if (std::strcmp(d->Label, choice.label) == 0) p->desc = d;
         }
         if (p->desc == nullptr) {
-            error = path + ": no plug-in labelled " + spec.label;
+            error = path + ": no plug-in labelled " + choice.label;
             return nullptr;
         }
         p->instance = p->desc->instantiate(p->desc, static_cast<unsigned long>(sampleRate));
@@ -190,7 +190,7 @@ public:
                 p->desc->connect_port(p->instance, i, &p->controls[i]);
                 if (!LADSPA_IS_PORT_INPUT(pd)) continue;
                 const PortSetting* s = nullptr;
-                for (const PortSetting& c : spec.settings) {
+                for (const PortSetting& c : choice.settings) {
                     if (std::strcmp(c.port, p->desc->PortNames[i]) == 0) s = &c;
                 }
                 if (s == nullptr) {
@@ -205,7 +205,7 @@ public:
         }
         p->channels = static_cast<int>(p->audioIn.size());
         if (p->desc->activate != nullptr) p->desc->activate(p->instance);
-        p->name = spec.name;
+        p->name = choice.name;
         if (p->channels > 1) p->name += " (stereo)";
         return p;
     }
@@ -243,7 +243,7 @@ float f(double v) { return static_cast<float>(v); }
 
 // Each peer as close to the module's settings as its ports allow: a 5 Hz
 // sine sweep over 0 to 2 ms with 60 % feedback.
-std::vector<LadspaSpec> ladspaSpecs() {
+std::vector<LadspaChoice> ladspaChoices() {
     return {
         {"DJ Flanger", "dj_flanger_1438.so", "djFlanger",
          {{"LFO sync", {0.0f, 0.0f}},
@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
         other->name = "sweepcomb at --compare";
         peers.push_back(std::move(other));
     }
-    for (const LadspaSpec& s : moduleOnly ? std::vector<LadspaSpec>{} : ladspaSpecs()) {
+    for (const LadspaChoice& s : moduleOnly ? std::vector<LadspaChoice>{} : ladspaChoices()) {
         auto p = LadspaPeer::load(ladspaDir, s, error);
         if (!p) {
             std::fprintf(stderr, "sweepcomb_peers: %s (scripts/install-deps dsp)\n", error.c_str());

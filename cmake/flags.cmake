@@ -1,6 +1,6 @@
 # Compile flags of the module's own code.
 #
-# The DSP is specified to the bit in single precision, one IEEE operation at a
+# The DSP is exact to the bit in single precision, one IEEE operation at a
 # time: contraction into fused multiply-adds is off, and nothing here may turn
 # on fast math, the "O-fast" level or host-specific instruction sets (all
 # change the bits).
