@@ -83,7 +83,6 @@ struct lanes1 {
   static f to_float(i v) { return static_cast<float>(v); }
   static i bits(f v) { return std::bit_cast<int32_t>(v); }
   static f from_bits(i v) { return std::bit_cast<float>(v); }
-  static f gather(const float* base, i idx) { return base[idx]; }
   static void gather2(const float* base, int32_t, i ie, i ib, f& e, f& b) {
     e = base[ie];
     b = base[ib];
@@ -474,6 +473,8 @@ template <class L>
   const linear_comb<lanes1> c1(lin, st);
   const auto mi = static_cast<int32_t>(m);
   const float pole = st.pole, snap_sq = st.snap_sq;
+  const typename L::f centre_v = L::splat(centre), amount_v = L::splat(amount);
+  const typename L::f pole_v = L::splat(pole), snap_v = L::splat(snap_sq);
   float delay = st.delay;
   int32_t swept = 0, smoothed = 0;
   const auto sweep_to = [&](int32_t end) __attribute__((always_inline)) {
@@ -485,7 +486,7 @@ template <class L>
     end = end < mi ? end : mi;
     if (end == mi && smoothed < mi) target = buf[mi - 1];  // the block's last target, kept by the engine
     for (; smoothed + L::n <= end; smoothed += L::n) {
-      smooth_group<L>(buf, smoothed, delay, pole, snap_sq, L::splat(pole), L::splat(snap_sq));
+      smooth_group<L>(buf, smoothed, delay, pole, snap_sq, pole_v, snap_v);
     }
     for (; smoothed < end; ++smoothed) {
       delay_smooth(delay, buf[smoothed], pole, snap_sq);
@@ -508,8 +509,6 @@ template <class L>
   // groups ahead, the smoothing one ahead, the comb. It stops two groups
   // short of the chunk's end; the rest runs step after step.
   if (mi >= 3 * g) {
-    const typename L::f centre_v = L::splat(centre), amount_v = L::splat(amount);
-    const typename L::f pole_v = L::splat(pole), snap_v = L::splat(snap_sq);
     for (; j + 3 * g <= mi; j += g) {
       target_group<L>(buf, j + 2 * g, centre_v, amount_v);
       smooth_group<L>(buf, j + g, delay, pole, snap_sq, pole_v, snap_v);

@@ -114,9 +114,6 @@ struct lanes8 {
     e = gather(base, ie);
     b = gather(base, ib);
   }
-  // base[idx] lane by lane, by one gather instruction. Written as assembly:
-  // the compiler's own gather needs the AVX2 mark that these functions
-  // cannot carry (see above). The mask (every lane) is used up by it.
   // Every lane of a compare's result is true.
   SWEEPCOMB_AVX2 static bool all(const i& m) {
     int signs;
@@ -143,6 +140,9 @@ struct lanes8 {
             : [v] "x"(v), [idx] "x"(idx), [lead] "x"(lead));
     return r;
   }
+  // base[idx] lane by lane, by one gather instruction. Written as assembly:
+  // the compiler's own gather needs the AVX2 mark that these functions
+  // cannot carry (see above). The mask (every lane) is used up by it.
   SWEEPCOMB_AVX2 static f gather(const float* base, i idx) {
     f r;
     i mask = splat_int(-1);

@@ -93,9 +93,8 @@ void applyChange(plugin* p, int k, float f, bool held) {
     }
 }
 
-// Applies the start's changes and keeps the end's in `end`.
+// Applies the start's changes and keeps the end's in `end` (given empty).
 void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChanges* end) {
-    for (std::size_t k = 0; k < parameterCount; ++k) end->endPending[k] = false;
     IParameterChanges* changes = data->inputParameterChanges;
     int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
     for (int32 i = 0; i < n; ++i) {
@@ -185,7 +184,7 @@ tresult pluginProcess(void* self, ProcessData* data) {
     // audio, which reads no shared value. A start that finds the lock busy
     // tries again at the end.
     const bool heldAtStart = tryLock(p);
-    BlockChanges end;
+    BlockChanges end{};
     processStartParams(p, data, heldAtStart, &end);
 
     const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
