@@ -16,44 +16,44 @@ namespace {
 using process_fn = void (*)(engine*, const float* const*, float* const*, uint64_t);
 
 struct setting {
-  float rate, amount, feedback;
+    float rate, amount, feedback;
 };
 constexpr setting defaults{1.0f, 50.0f, 0.0f};
 constexpr setting fast_sweep{20.0f, 100.0f, 90.0f};
 
 void run(benchmark::State& state, process_fn process, setting s) {
-  const uint64_t n = static_cast<uint64_t>(state.range(0));
-  engine e;
-  engine_init(&e);
-  engine_set_parameter(&e, engine_param_rate, s.rate);
-  engine_set_parameter(&e, engine_param_amount, s.amount);
-  engine_set_parameter(&e, engine_param_feedback, s.feedback);
-  engine_set_sample_rate(&e, 48000.0f);
-  std::vector<float> mem(engine_mem_req(&e) / sizeof(float));
-  engine_mem_set(&e, mem.data());
-  engine_reset(&e);
-  // Fresh noise per block would time the generator; a long loop of noise
-  // keeps the input varied without that.
-  std::vector<float> in(n * 64), out(n);
-  std::mt19937 rng(1);
-  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-  for (float& v : in) v = noise(rng);
-  uint64_t pos = 0;
-  // The processor runs the engine with flush-to-zero and denormals-are-zero.
-  const fp_env_state fp = fp_env_flush_denormals();
-  for (auto _ : state) {
-    const float* x[1] = {in.data() + pos * n};
-    float* y[1] = {out.data()};
-    process(&e, x, y, n);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-    pos = (pos + 1) % 64;
-  }
-  fp_env_restore(fp);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(n),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const uint64_t n = static_cast<uint64_t>(state.range(0));
+    engine e;
+    engine_init(&e);
+    engine_set_parameter(&e, engine_param_rate, s.rate);
+    engine_set_parameter(&e, engine_param_amount, s.amount);
+    engine_set_parameter(&e, engine_param_feedback, s.feedback);
+    engine_set_sample_rate(&e, 48000.0f);
+    std::vector<float> mem(engine_mem_req(&e) / sizeof(float));
+    engine_mem_set(&e, mem.data());
+    engine_reset(&e);
+    // Fresh noise per block would time the generator; a long loop of noise
+    // keeps the input varied without that.
+    std::vector<float> in(n * 64), out(n);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (float& v : in) v = noise(rng);
+    uint64_t pos = 0;
+    // The processor runs the engine with flush-to-zero and denormals-are-zero.
+    const fp_env_state fp = fp_env_flush_denormals();
+    for (auto _ : state) {
+        const float* x[1] = {in.data() + pos * n};
+        float* y[1] = {out.data()};
+        process(&e, x, y, n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        pos = (pos + 1) % 64;
+    }
+    fp_env_restore(fp);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_engine_default(benchmark::State& st) { run(st, engine_process, defaults); }

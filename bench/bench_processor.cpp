@@ -34,9 +34,9 @@ std::vector<float> noise(std::size_t n) {
 
 void nsPerSample(benchmark::State& state, std::int64_t n) {
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(n),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // hostFlushes: the host's audio thread already runs with FTZ and DAZ, as
@@ -86,7 +86,8 @@ void BM_engine_alone(benchmark::State& state) {
     const auto n = static_cast<std::uint64_t>(state.range(0));
     engine e;
     engine_init(&e);
-    for (const ParameterInData& r : parameterInData) engine_set_parameter(&e, r.index, static_cast<float>(r.defaultValue));
+    for (const ParameterInData& r : parameterInData)
+        engine_set_parameter(&e, r.index, static_cast<float>(r.defaultValue));
     engine_set_sample_rate(&e, 48000.0f);
     std::vector<float> mem(engine_mem_req(&e) / sizeof(float));
     engine_mem_set(&e, mem.data());

@@ -10,14 +10,14 @@
 #include "dsp/engine.h"
 
 inline void literal_engine_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
-  dh_flanger* f = &e->flanger;
-  dh_lfo_update_coeffs_ctrl(&f->lfo);
-  dh_comb_update_coeffs_ctrl(&f->comb);
-  for (uint64_t i = 0; i < n; ++i) {
-    const float s = dh_lfo_tick(&f->lfo);
-    f->comb.ff_delay = f->centre_delay + (s * f->amount);
+    dh_flanger* f = &e->flanger;
+    dh_lfo_update_coeffs_ctrl(&f->lfo);
     dh_comb_update_coeffs_ctrl(&f->comb);
-    dh_comb_update_coeffs_sample(&f->comb);
-    y[0][i] = dh_comb_tick(&f->comb, &f->memory, x[0][i]);
-  }
+    for (uint64_t i = 0; i < n; ++i) {
+        const float s = dh_lfo_tick(&f->lfo);
+        f->comb.ff_delay = f->centre_delay + (s * f->amount);
+        dh_comb_update_coeffs_ctrl(&f->comb);
+        dh_comb_update_coeffs_sample(&f->comb);
+        y[0][i] = dh_comb_tick(&f->comb, &f->memory, x[0][i]);
+    }
 }

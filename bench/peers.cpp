@@ -245,17 +245,23 @@ float f(double v) { return static_cast<float>(v); }
 // sine sweep over 0 to 2 ms with 60 % feedback.
 std::vector<LadspaChoice> ladspaChoices() {
     return {
-        {"DJ Flanger", "dj_flanger_1438.so", "djFlanger",
+        {"DJ Flanger",
+         "dj_flanger_1438.so",
+         "djFlanger",
          {{"LFO sync", {0.0f, 0.0f}},
           {"LFO period (s)", {f(1.0 / rateHz[0]), f(1.0 / rateHz[1])}},
           {"LFO depth (ms)", {2.0f, 2.0f}},
           {"Feedback (%)", {60.0f, 60.0f}}}},
-        {"Flanger", "flanger_1191.so", "flanger",
+        {"Flanger",
+         "flanger_1191.so",
+         "flanger",
          {{"Delay base (ms)", {1.0f, 1.0f}},
           {"Max slowdown (ms)", {2.0f, 2.0f}},
           {"LFO frequency (Hz)", {f(rateHz[0]), f(rateHz[1])}},
           {"Feedback", {0.6f, 0.6f}}}},
-        {"TAP Chorus/Flanger", "tap_chorusflanger.so", "tap_chorusflanger",
+        {"TAP Chorus/Flanger",
+         "tap_chorusflanger.so",
+         "tap_chorusflanger",
          {{"Frequency [Hz]", {f(rateHz[0]), 4.9f}},  // 5 Hz is the port's top
           {"L/R Phase Shift [deg]", {90.0f, 90.0f}},
           {"Depth [%]", {100.0f, 100.0f}},
@@ -409,9 +415,10 @@ int main(int argc, char** argv) {
         std::printf("]}\n");
         return 0;
     }
-    std::printf("ns per sample at 48 kHz, median of %d interleaved rounds on one core (ratio: the peer's time\n"
-                "over sweepcomb's, i.e. how many times sweepcomb's throughput)\n\n",
-                rounds);
+    std::printf(
+        "ns per sample at 48 kHz, median of %d interleaved rounds on one core (ratio: the peer's time\n"
+        "over sweepcomb's, i.e. how many times sweepcomb's throughput)\n\n",
+        rounds);
     std::printf("%-28s %6s  %-16s  %-16s\n", "", "block", "fixed settings", "Rate every block");
     for (int b : blockSizes) {
         if (onlyBlock != 0 && b != onlyBlock) continue;

@@ -4,8 +4,8 @@ using namespace vst3;
 
 const Uid dataPluginCID =
     makeUid(dataPluginCIDWords[0], dataPluginCIDWords[1], dataPluginCIDWords[2], dataPluginCIDWords[3]);
-const Uid dataControllerCID = makeUid(dataControllerCIDWords[0], dataControllerCIDWords[1],
-                                      dataControllerCIDWords[2], dataControllerCIDWords[3]);
+const Uid dataControllerCID =
+    makeUid(dataControllerCIDWords[0], dataControllerCIDWords[1], dataControllerCIDWords[2], dataControllerCIDWords[3]);
 
 const char16 dataProductNameW[64] = u"Dravenholt flanger example";
 const char16 dataVST3ControllerNameW[64] = u"Dravenholt flanger example Controller";

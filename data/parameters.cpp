@@ -39,7 +39,11 @@ const ParameterInfo parameterInfo[parameterCount] = {
 };
 
 const ParameterInData parameterInData[parameterCount] = {
-    {.index = 0, .min = 0.01, .max = 20.0, .defaultValue = 1.0, .flags = parameterFlagLogarithmic,
+    {.index = 0,
+     .min = 0.01,
+     .max = 20.0,
+     .defaultValue = 1.0,
+     .flags = parameterFlagLogarithmic,
      .logRatio = 7.600902459542082},
     {.index = 1, .min = 0.0, .max = 100.0, .defaultValue = 50.0, .flags = 0, .logRatio = 0.0},
     {.index = 2, .min = -99.9, .max = 99.9, .defaultValue = 0.0, .flags = 0, .logRatio = 0.0},
@@ -94,14 +98,13 @@ namespace {
 
 // 2^(j/32) for j = 0 to 31, each within half an ulp.
 constexpr double exp2Of32nds[32] = {
-    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
-    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
-    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
-    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
-    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
-    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
-    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
-    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0,
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0, 0x1.172b83c7d517bp+0,
+    0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0, 0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0,
+    0x1.3dea64c123422p+0, 0x1.44e086061892dp+0, 0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0,
+    0x1.6247eb03a5585p+0, 0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0, 0x1.ae89f995ad3adp+0,
+    0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0, 0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0,
+    0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0,
 };
 
 // exp(t) * m for t in [0, 8], within 2^-46 of the exact value (the
@@ -114,9 +117,8 @@ double expTimes(double t, double m) {
     const double f = (u - n) * 0x1p-5;           // exact: u and n lie within 1/2
     const int whole = static_cast<int>(n);
     const double f2 = f * f;
-    const double p = (1.0 + f * 0x1.62e42fefa39efp-1) +
-                     f2 * ((0x1.ebfbdff82c58fp-3 + f * 0x1.c6b08d704a0c0p-5) +
-                           f2 * (0x1.3b2ab6fba4e77p-7 + f * 0x1.5d87fe78a6731p-10));
+    const double p = (1.0 + f * 0x1.62e42fefa39efp-1) + f2 * ((0x1.ebfbdff82c58fp-3 + f * 0x1.c6b08d704a0c0p-5) +
+                                                              f2 * (0x1.3b2ab6fba4e77p-7 + f * 0x1.5d87fe78a6731p-10));
     const double scale = std::bit_cast<double>(static_cast<std::uint64_t>((whole >> 5) + 1023) << 52);
     return ((exp2Of32nds[whole & 31] * m) * p) * scale;
 }

@@ -9,39 +9,39 @@
 #include "dsp/dh_lfo.h"
 
 struct dh_flanger {
-  dh_lfo lfo;
-  dh_comb comb;
-  float centre_delay;
-  float amount;
-  dh_comb_memory memory;
+    dh_lfo lfo;
+    dh_comb comb;
+    float centre_delay;
+    float amount;
+    dh_comb_memory memory;
 };
 
-inline constexpr float dh_flanger_amount_scale = 1.0000001e-5f;   // 0x3727C5AD: 0.01 * 0.001
-inline constexpr float dh_flanger_feedback_scale = 0.01f;         // 0x3C23D70A
+inline constexpr float dh_flanger_amount_scale = 1.0000001e-5f;  // 0x3727C5AD: 0.01 * 0.001
+inline constexpr float dh_flanger_feedback_scale = 0.01f;        // 0x3C23D70A
 
 inline void dh_flanger_setup(dh_flanger* f) {
-  dh_lfo_setup(&f->lfo);
-  dh_comb_setup(&f->comb);
-  f->centre_delay = 0.001f;
-  f->amount = 0.0f;
+    dh_lfo_setup(&f->lfo);
+    dh_comb_setup(&f->comb);
+    f->centre_delay = 0.001f;
+    f->amount = 0.0f;
 }
 
 inline void dh_flanger_prepare(dh_flanger* f, float sample_rate) {
-  dh_lfo_prepare(&f->lfo, sample_rate);
-  dh_comb_prepare(&f->comb, sample_rate);
+    dh_lfo_prepare(&f->lfo, sample_rate);
+    dh_comb_prepare(&f->comb, sample_rate);
 }
 
 inline void dh_flanger_clear(dh_flanger* f) {
-  dh_lfo_clear(&f->lfo);
-  f->comb.ff_delay = f->centre_delay + (f->amount * 0.0f);
-  dh_comb_clear(&f->comb, &f->memory, 0.0f);
+    dh_lfo_clear(&f->lfo);
+    f->comb.ff_delay = f->centre_delay + (f->amount * 0.0f);
+    dh_comb_clear(&f->comb, &f->memory, 0.0f);
 }
 
 inline void dh_flanger_set_parameter(dh_flanger* f, uint64_t index, float value) {
-  switch (index) {
-    case 0: f->lfo.frequency = value; break;
-    case 1: f->amount = value * dh_flanger_amount_scale; break;
-    case 2: f->comb.fb.target = value * dh_flanger_feedback_scale; break;
-    default: break;
-  }
+    switch (index) {
+        case 0: f->lfo.frequency = value; break;
+        case 1: f->amount = value * dh_flanger_amount_scale; break;
+        case 2: f->comb.fb.target = value * dh_flanger_feedback_scale; break;
+        default: break;
+    }
 }

@@ -8,10 +8,10 @@
 #include "dsp/dh_flanger.h"
 
 struct engine {
-  dh_flanger flanger;
-  // The loop that runs while the gains stay put: the widest vector form this
-  // processor has, chosen once by engine_init (see engine_use_wide_lanes).
-  bool (*process_landed)(dh_flanger* f, const float* in, float* out, uint64_t n);
+    dh_flanger flanger;
+    // The loop that runs while the gains stay put: the widest vector form this
+    // processor has, chosen once by engine_init (see engine_use_wide_lanes).
+    bool (*process_landed)(dh_flanger* f, const float* in, float* out, uint64_t n);
 };
 
 // Parameter indices of engine_set_parameter.

@@ -6,9 +6,9 @@
 #include "dsp/engine.h"
 
 float engine_feedback_reach(const engine* e) {
-  const float current = dh_approx_abs(e->flanger.comb.fb.current);
-  const float target = dh_approx_abs(e->flanger.comb.fb.target);
-  return target > current ? target : current;  // a NaN current stays NaN
+    const float current = dh_approx_abs(e->flanger.comb.fb.current);
+    const float target = dh_approx_abs(e->flanger.comb.fb.target);
+    return target > current ? target : current;  // a NaN current stays NaN
 }
 
 float engine_feedback_gain(float feedback) { return feedback * dh_flanger_feedback_scale; }
@@ -21,12 +21,12 @@ float engine_feedback_gain(float feedback) { return feedback * dh_flanger_feedba
 // gains summing to 2 * 0.7071: it is 120 dB down once the memory's peak,
 // times that sum, is.
 double engine_tail_samples(double feedback_reach, double sample_rate) {
-  const double g = std::fabs(feedback_reach);
-  if (!(g < 1.0)) return HUGE_VAL;
-  const double reach = std::ceil(static_cast<double>(dh_comb_max_delay) * sample_rate) + 2.0;
-  if (g == 0.0) return reach;
-  const double loop = std::ceil(static_cast<double>(dh_comb_fb_delay) * sample_rate) + 1.0;
-  const double out_gain = 2.0 * static_cast<double>(dh_comb_mix_gain);
-  const double trips = std::ceil(std::log(1e-6 / out_gain) / std::log(g));
-  return reach + trips * loop;
+    const double g = std::fabs(feedback_reach);
+    if (!(g < 1.0)) return HUGE_VAL;
+    const double reach = std::ceil(static_cast<double>(dh_comb_max_delay) * sample_rate) + 2.0;
+    if (g == 0.0) return reach;
+    const double loop = std::ceil(static_cast<double>(dh_comb_fb_delay) * sample_rate) + 1.0;
+    const double out_gain = 2.0 * static_cast<double>(dh_comb_mix_gain);
+    const double trips = std::ceil(std::log(1e-6 / out_gain) / std::log(g));
+    return reach + trips * loop;
 }

@@ -11,4 +11,6 @@ inline float fp_env_mul(float x, float g) { return x * g; }
 
 // fp_env_mul lane by lane, for the engine's vector steps (a float works too).
 template <class V>
-[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) { return x * g; }
+[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) {
+    return x * g;
+}

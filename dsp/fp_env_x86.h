@@ -22,7 +22,9 @@ inline float fp_env_mul(float x, float g) { return x * g; }
 
 // fp_env_mul lane by lane, for the engine's vector steps (a float works too).
 template <class V>
-[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) { return x * g; }
+[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) {
+    return x * g;
+}
 
 // Gives FTZ and DAZ back their values from before, each on its own; every
 // other bit (the exception flags the block raised included) stays as it is.

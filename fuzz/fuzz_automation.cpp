@@ -12,10 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     double number = 12345.0;
-    if (render::parseNumber(text, number))
-        fuzz::check(std::isfinite(number), "an accepted number is finite");
-    else
-        fuzz::check(number == 12345.0, "a refused number writes nothing");
+    if (render::parseNumber(text, number)) fuzz::check(std::isfinite(number), "an accepted number is finite");
+    else fuzz::check(number == 12345.0, "a refused number writes nothing");
 
     render::Automation a;
     std::string error;
@@ -40,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(hi - lo)) return 0;
     const double slack = 1e-9 * (std::fabs(lo) + std::fabs(hi));
     auto within = [&](double v) { return std::isfinite(v) && v >= lo - slack && v <= hi + slack; };
-    const double probes[] = {-1.0, 0.0, a.points.front().time, a.points.back().time, a.points.back().time + 1.0,
+    const double probes[] = {-1.0,
+                             0.0,
+                             a.points.front().time,
+                             a.points.back().time,
+                             a.points.back().time + 1.0,
                              (a.points.front().time + a.points.back().time) * 0.5};
     for (double t : probes) {
         const double v = a.valueAt(t);

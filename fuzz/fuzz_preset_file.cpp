@@ -13,8 +13,8 @@
 
 namespace {
 
-const vst3::Uid cid = vst3::makeUid(dataPluginCIDWords[0], dataPluginCIDWords[1], dataPluginCIDWords[2],
-                                    dataPluginCIDWords[3]);
+const vst3::Uid cid =
+    vst3::makeUid(dataPluginCIDWords[0], dataPluginCIDWords[1], dataPluginCIDWords[2], dataPluginCIDWords[3]);
 
 }  // namespace
 
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::PresetChunks back;
     std::string error2;
     fuzz::check(host::presetRead(again.data(), again.size(), cid.bytes, back, error2), "a written preset reads");
-    fuzz::check(back.component == out.component && back.hasController == out.hasController &&
-                    back.controller == out.controller,
-                "a written preset reads back the same chunks");
+    fuzz::check(
+        back.component == out.component && back.hasController == out.hasController && back.controller == out.controller,
+        "a written preset reads back the same chunks");
     return 0;
 }

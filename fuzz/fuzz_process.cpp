@@ -147,8 +147,7 @@ void Host::process(FuzzedDataProvider& in) {
 
     // Buses: a count, then an exactly sized array (or null), each bus with a
     // channel count and an exactly sized table (or null) of buffers (or null).
-    auto drawBuses = [&](bool input, int32& count, AudioBusBuffers*& array,
-                         std::unique_ptr<AudioBusBuffers[]>& owner) {
+    auto drawBuses = [&](bool input, int32& count, AudioBusBuffers*& array, std::unique_ptr<AudioBusBuffers[]>& owner) {
         count = in.ConsumeIntegralInRange(-1, 3);
         if (count <= 0 ? in.ConsumeBool() : in.ConsumeIntegralInRange(0, 7) != 0) {
             owner.reset(new AudioBusBuffers[count > 0 ? count : 0]);
@@ -218,8 +217,8 @@ void Host::process(FuzzedDataProvider& in) {
     const unsigned csrAfter = _mm_getcsr();
     _mm_setcsr(csrBefore);
 
-    TRACE("process(%d samples, %d in, %d out, %d buffers, changes %d) -> %d\n", d.numSamples, d.numInputs,
-          d.numOutputs, static_cast<int>(channels.size()), d.inputParameterChanges ? changes.claimedQueues : -1, r);
+    TRACE("process(%d samples, %d in, %d out, %d buffers, changes %d) -> %d\n", d.numSamples, d.numInputs, d.numOutputs,
+          static_cast<int>(channels.size()), d.inputParameterChanges ? changes.claimedQueues : -1, r);
     fuzz::check(r == kResultOk, "process returns kResultOk");
     // Bits 0 to 5 are the exception flags the block's arithmetic raises.
     fuzz::check((csrAfter & ~0x3Fu) == (csrHost & ~0x3Fu), "process restores the floating-point control bits");
@@ -270,8 +269,8 @@ void Host::step(FuzzedDataProvider& in) {
         }
         case 1: {
             const MediaType type = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<int32>() : kAudio;
-            const BusDirection dir = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<int32>()
-                                                                          : in.ConsumeIntegralInRange(0, 1);
+            const BusDirection dir =
+                in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<int32>() : in.ConsumeIntegralInRange(0, 1);
             const int32 index = in.ConsumeIntegralInRange(0, 7) == 0 ? in.ConsumeIntegral<int32>() : 0;
             const TBool state = in.ConsumeIntegral<TBool>();
             const tresult r = c->vtbl->activateBus(c, type, dir, index, state);
@@ -339,10 +338,9 @@ void Host::step(FuzzedDataProvider& in) {
             for (auto& x : outs) x = in.ConsumeBool() ? kMono : in.ConsumeIntegral<SpeakerArrangement>();
             const tresult r = a->vtbl->setBusArrangements(a, ins.empty() ? nullptr : ins.data(), numIns,
                                                           outs.empty() ? nullptr : outs.data(), numOuts);
-            const tresult want = numIns < 0 || numOuts < 0 ? kInvalidArgument
-                                 : numIns == 1 && numOuts == 1 && ins[0] == kMono && outs[0] == kMono
-                                     ? kResultTrue
-                                     : kResultFalse;
+            const tresult want = numIns < 0 || numOuts < 0                                            ? kInvalidArgument
+                                 : numIns == 1 && numOuts == 1 && ins[0] == kMono && outs[0] == kMono ? kResultTrue
+                                                                                                      : kResultFalse;
             fuzz::check(r == want, "setBusArrangements takes one mono in and one mono out only");
 
             const MediaType type = in.ConsumeBool() ? kAudio : in.ConsumeIntegral<int32>();

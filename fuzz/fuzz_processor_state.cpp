@@ -53,10 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool taken = s.deliversWhole(12) && !hasNaN(s.bytes.data());
     fuzz::check(r == (taken ? kResultOk : kResultFalse), "setState takes exactly a whole 12-byte state without NaN");
     std::uint8_t want[12];
-    if (taken)
-        expectedLoad(s.bytes.data(), want);
-    else
-        std::memcpy(want, before.bytes, 12);
+    if (taken) expectedLoad(s.bytes.data(), want);
+    else std::memcpy(want, before.bytes, 12);
     fuzz::check(std::memcmp(after.bytes, want, 12) == 0,
                 taken ? "a taken state is saved back limited" : "a refused state changes nothing");
 

@@ -19,9 +19,9 @@ struct FuzzStream {
     std::vector<std::uint8_t> bytes;  // what a read can deliver
     std::int64_t end = 0;             // where kIBSeekEnd lands, the claimed length
     std::int64_t pos = 0;
-    std::uint8_t refuseSeek = 0;  // bit k: refuse seek call k (first eight)
-    std::uint8_t refuseTell = 0;  // bit k: refuse tell call k
-    std::uint8_t silentRead = 0;  // bit k: read call k writes no count
+    std::uint8_t refuseSeek = 0;           // bit k: refuse seek call k (first eight)
+    std::uint8_t refuseTell = 0;           // bit k: refuse tell call k
+    std::uint8_t silentRead = 0;           // bit k: read call k writes no count
     std::vector<std::int32_t> readLimits;  // per read call: most bytes delivered, < 0 for no limit
     int seeks = 0, tells = 0, reads = 0;
 
@@ -55,10 +55,9 @@ inline vst3::tresult read(void* s, void* buffer, vst3::int32 n, vst3::int32* got
     std::int64_t count = n < 0 ? 0 : n;
     if (call < static_cast<int>(f->readLimits.size()) && f->readLimits[call] >= 0 && f->readLimits[call] < count)
         count = f->readLimits[call];
-    const std::int64_t avail =
-        f->pos >= 0 && f->pos < static_cast<std::int64_t>(f->bytes.size())
-            ? static_cast<std::int64_t>(f->bytes.size()) - f->pos
-            : 0;
+    const std::int64_t avail = f->pos >= 0 && f->pos < static_cast<std::int64_t>(f->bytes.size())
+                                   ? static_cast<std::int64_t>(f->bytes.size()) - f->pos
+                                   : 0;
     if (count > avail) count = avail;
     if (count > 0) std::memcpy(buffer, f->bytes.data() + f->pos, static_cast<std::size_t>(count));
     f->pos += count;
@@ -77,8 +76,7 @@ inline vst3::tresult seek(void* s, vst3::int64 to, vst3::int32 mode, vst3::int64
     const int call = f->seeks++;
     if (call < 8 && ((f->refuseSeek >> call) & 1u)) return vst3::kResultFalse;
     std::int64_t base = mode == vst3::kIBSeekSet ? 0 : mode == vst3::kIBSeekCur ? f->pos : f->end;
-    if (mode != vst3::kIBSeekSet && mode != vst3::kIBSeekCur && mode != vst3::kIBSeekEnd)
-        return vst3::kInvalidArgument;
+    if (mode != vst3::kIBSeekSet && mode != vst3::kIBSeekCur && mode != vst3::kIBSeekEnd) return vst3::kInvalidArgument;
     f->pos = static_cast<std::int64_t>(static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(to));
     if (result) *result = f->pos;
     return vst3::kResultOk;
@@ -118,7 +116,7 @@ inline FuzzStream FuzzStream::draw(FuzzedDataProvider& in, std::size_t maxBytes)
     }
     const bool claims = mode & 0x40;
     const std::int64_t claimed = claims ? in.ConsumeIntegral<std::int64_t>() : 0;  // absurd lengths included
-    if (mode & 0x20) f.pos = in.ConsumeIntegral<std::int64_t>();                    // handed over anywhere
+    if (mode & 0x20) f.pos = in.ConsumeIntegral<std::int64_t>();                   // handed over anywhere
     f.bytes = in.ConsumeBytes<std::uint8_t>(maxBytes);
     f.end = claims ? claimed : static_cast<std::int64_t>(f.bytes.size());
     return f;

@@ -95,8 +95,8 @@ void shownText(FuzzedDataProvider& in, fuzz::EditController* e) {
     int k = text[0] == u'-' ? 1 : 0;
     const int intStart = k;
     while (text[k] >= u'0' && text[k] <= u'9') ++k;
-    fuzz::check(k > intStart && text[k] == u'.' && text[k + 1] >= u'0' && text[k + 1] <= u'9' &&
-                    text[k + 2] >= u'0' && text[k + 2] <= u'9' && text[k + 3] == 0,
+    fuzz::check(k > intStart && text[k] == u'.' && text[k + 1] >= u'0' && text[k + 1] <= u'9' && text[k + 2] >= u'0' &&
+                    text[k + 2] <= u'9' && text[k + 3] == 0,
                 "in range the text is [-]digits.dd");
     double back = 0.0;
     TCharToD(text.get(), &back);
@@ -110,9 +110,7 @@ void shownText(FuzzedDataProvider& in, fuzz::EditController* e) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     static fuzz::Controller ctl;  // the conversions keep no state
-    if (in.ConsumeBool())
-        typedText(in, ctl.edit);
-    else
-        shownText(in, ctl.edit);
+    if (in.ConsumeBool()) typedText(in, ctl.edit);
+    else shownText(in, ctl.edit);
     return 0;
 }

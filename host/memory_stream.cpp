@@ -66,10 +66,10 @@ tresult MemoryStream::seek(void* self, int64 pos, int32 mode, int64* result) {
     if (m->refuseSeek) return kResultFalse;
     int64 base = 0;
     switch (mode) {
-    case kIBSeekSet: base = 0; break;
-    case kIBSeekCur: base = m->position; break;
-    case kIBSeekEnd: base = static_cast<int64>(m->data.size()); break;
-    default: return kInvalidArgument;
+        case kIBSeekSet: base = 0; break;
+        case kIBSeekCur: base = m->position; break;
+        case kIBSeekEnd: base = static_cast<int64>(m->data.size()); break;
+        default: return kInvalidArgument;
     }
     int64 to = 0;
     if (__builtin_add_overflow(base, pos, &to) || to < 0) return kInvalidArgument;

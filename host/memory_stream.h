@@ -26,11 +26,11 @@ public:
 
     // Switches. A limit of -1 means none; a limited call moves and reports
     // only that many bytes (short read or short write).
-    bool refuseSeek = false;       // seek answers kResultFalse and moves nothing
-    bool refuseTell = false;       // tell answers kResultFalse and writes nothing
-    vst3::int32 readLimit = -1;    // at most this many bytes per read
-    vst3::int32 writeLimit = -1;   // at most this many bytes per write
-    bool silentCounts = false;     // read/write leave their count pointers alone
+    bool refuseSeek = false;      // seek answers kResultFalse and moves nothing
+    bool refuseTell = false;      // tell answers kResultFalse and writes nothing
+    vst3::int32 readLimit = -1;   // at most this many bytes per read
+    vst3::int32 writeLimit = -1;  // at most this many bytes per write
+    bool silentCounts = false;    // read/write leave their count pointers alone
 
     // What the module did with the stream.
     int reads = 0, writes = 0, seeks = 0, tells = 0;

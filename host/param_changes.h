@@ -47,10 +47,8 @@ private:
     static vst3::uint32 release(void*) { return 1; }
     static vst3::ParamID getParameterId(void* self);
     static vst3::int32 getPointCount(void* self);
-    static vst3::tresult getPoint(void* self, vst3::int32 index, vst3::int32* sampleOffset,
-                                  vst3::ParamValue* value);
-    static vst3::tresult addPoint(void* self, vst3::int32 sampleOffset, vst3::ParamValue value,
-                                  vst3::int32* index);
+    static vst3::tresult getPoint(void* self, vst3::int32 index, vst3::int32* sampleOffset, vst3::ParamValue* value);
+    static vst3::tresult addPoint(void* self, vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32* index);
     static const vst3::IParamValueQueueVtbl vtbl;
 
     Face face{&vtbl, this};

@@ -265,4 +265,3 @@ bool Controller::setState(const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace host
-

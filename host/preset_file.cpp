@@ -93,8 +93,7 @@ std::vector<std::uint8_t> presetWrite(const char cid[16], const std::vector<std:
     return out;
 }
 
-bool presetRead(const std::uint8_t* data, std::size_t size, const char cid[16], PresetChunks& out,
-                std::string& error) {
+bool presetRead(const std::uint8_t* data, std::size_t size, const char cid[16], PresetChunks& out, std::string& error) {
     if (size > presetMaxFileSize) {
         error = "not a preset: larger than " + std::to_string(presetMaxFileSize) + " bytes";
         return false;
@@ -164,7 +163,8 @@ bool presetRead(const std::uint8_t* data, std::size_t size, const char cid[16], 
         }
         std::vector<std::uint8_t>& dst = isComp ? chunks.component : chunks.controller;
         dst.assign(data + offset, data + offset + length);
-        if (isComp) haveComp = true; else chunks.hasController = true;
+        if (isComp) haveComp = true;
+        else chunks.hasController = true;
     }
     if (!haveComp) {
         error = "no component state: the chunk list has no Comp entry";

@@ -23,7 +23,7 @@ inline constexpr std::int32_t presetMaxEntries = 128;
 std::string presetClassIdText(const char cid[16]);
 
 struct PresetChunks {
-    std::vector<std::uint8_t> component;   // the Comp chunk
+    std::vector<std::uint8_t> component;  // the Comp chunk
     bool hasController = false;
     std::vector<std::uint8_t> controller;  // the Cont chunk, when present
 };
@@ -34,7 +34,6 @@ std::vector<std::uint8_t> presetWrite(const char cid[16], const std::vector<std:
 
 // Reads a preset for the processor class cid. On refusal returns false,
 // leaves out unchanged and puts the reason in error.
-bool presetRead(const std::uint8_t* data, std::size_t size, const char cid[16], PresetChunks& out,
-                std::string& error);
+bool presetRead(const std::uint8_t* data, std::size_t size, const char cid[16], PresetChunks& out, std::string& error);
 
 }  // namespace host

@@ -23,13 +23,13 @@ namespace {
 
 struct Instance {
     engine flanger;
-    void* mem;                                 // delay memory, from instantiate to cleanup
-    float parameters[parameterCount];          // plain values the engine has, by record
-    const float* controls[parameterCount];     // the host's control ports (null: not connected)
+    void* mem;                              // delay memory, from instantiate to cleanup
+    float parameters[parameterCount];       // plain values the engine has, by record
+    const float* controls[parameterCount];  // the host's control ports (null: not connected)
     const float* input;
     float* output;
     bool active;
-    bool fresh;                                // activated, no run() since
+    bool fresh;  // activated, no run() since
 };
 
 // ------------------------------------------------------- instantiation class

@@ -163,8 +163,8 @@ std::string manifest(const char* binary, const std::vector<Preset>& presets) {
 
 void audioPort(std::ostringstream& s, std::uint32_t index, const char* type, const vst3::BusInfo& bus) {
     const std::string name = ascii(bus.name);
-    s << "        a lv2:AudioPort , lv2:" << type << " ;\n        lv2:index " << index
-      << " ;\n        lv2:symbol " << quoted(symbolOf(name)) << " ;\n        lv2:name " << quoted(name) << " ;\n";
+    s << "        a lv2:AudioPort , lv2:" << type << " ;\n        lv2:index " << index << " ;\n        lv2:symbol "
+      << quoted(symbolOf(name)) << " ;\n        lv2:name " << quoted(name) << " ;\n";
 }
 
 std::string plugin(const char* version) {
@@ -195,7 +195,8 @@ std::string plugin(const char* version) {
           << "        lv2:maximum " << number(r.max) << " ;\n";
         if (r.flags & parameterFlagLogarithmic) s << "        lv2:portProperty pprops:logarithmic ;\n";
         if (r.flags & parameterFlagInteger) s << "        lv2:portProperty lv2:integer ;\n";
-        if (r.flags & (parameterFlagTwoStateA | parameterFlagTwoStateB)) s << "        lv2:portProperty lv2:toggled ;\n";
+        if (r.flags & (parameterFlagTwoStateA | parameterFlagTwoStateB))
+            s << "        lv2:portProperty lv2:toggled ;\n";
         const std::string unit = unitOf(ascii(info.units));
         if (!unit.empty()) s << "        units:unit " << unit << " ;\n";
         s << "    ] , [\n";

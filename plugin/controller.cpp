@@ -29,8 +29,8 @@ const ParameterInData& recordOrRate(ParamID id, int* slot) {
 // Value k of the 12-byte state, stored little-endian whatever the machine.
 float stateValue(const unsigned char* bytes, int k) {
     const unsigned char* b = bytes + 4 * k;
-    std::uint32_t u = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                      std::uint32_t{b[3]} << 24;
+    std::uint32_t u =
+        std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
     return std::bit_cast<float>(u);
 }
 

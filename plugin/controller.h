@@ -10,9 +10,9 @@ struct controller {
     const vst3::IEditControllerVtbl* vtblIEditController;
     const vst3::IMidiMappingVtbl* vtblIMidiMapping;
     std::uint32_t refCount;
-    vst3::FUnknown* context;                  // borrowed; non-null marks it initialized
-    double parameters[3];                     // plain values, Rate, Amount, Feedback
-    vst3::IComponentHandler* componentHandler; // one reference held while not null
+    vst3::FUnknown* context;                    // borrowed; non-null marks it initialized
+    double parameters[3];                       // plain values, Rate, Amount, Feedback
+    vst3::IComponentHandler* componentHandler;  // one reference held while not null
 };
 static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
 static_assert(offsetof(controller, refCount) == 2 * sizeof(void*));

@@ -66,9 +66,7 @@ static tresult controllerIMidiMappingQueryInterface(void* self, const char* iid,
     return controllerQueryInterface(controllerOfMidiMapping(self), iid, obj);
 }
 static uint32 controllerIMidiMappingAddRef(void* self) { return objectAddRef(controllerOfMidiMapping(self)); }
-static uint32 controllerIMidiMappingRelease(void* self) {
-    return controllerRelease(controllerOfMidiMapping(self));
-}
+static uint32 controllerIMidiMappingRelease(void* self) { return controllerRelease(controllerOfMidiMapping(self)); }
 
 const IMidiMappingVtbl controllerVtblIMidiMapping = {
     .queryInterface = controllerIMidiMappingQueryInterface,

@@ -15,13 +15,9 @@ SWEEPCOMB_EXPORT vst3::IPluginFactory3* GetPluginFactory() { return &factory; }
 #if defined(_WIN32)
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH:
-            return moduleEntryWindows() ? TRUE : FALSE;
-        case DLL_PROCESS_DETACH:
-            moduleExitWindows();
-            return TRUE;
-        default:
-            return TRUE;
+        case DLL_PROCESS_ATTACH: return moduleEntryWindows() ? TRUE : FALSE;
+        case DLL_PROCESS_DETACH: moduleExitWindows(); return TRUE;
+        default: return TRUE;
     }
 }
 #elif defined(__APPLE__)

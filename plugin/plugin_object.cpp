@@ -84,12 +84,8 @@ const IAudioProcessorVtbl pluginVtblIAudioProcessor = {
 static tresult pluginIProcessContextRequirementsQueryInterface(void* self, const char* iid, void** obj) {
     return pluginQueryInterface(pluginOfRequirements(self), iid, obj);
 }
-static uint32 pluginIProcessContextRequirementsAddRef(void* self) {
-    return objectAddRef(pluginOfRequirements(self));
-}
-static uint32 pluginIProcessContextRequirementsRelease(void* self) {
-    return pluginRelease(pluginOfRequirements(self));
-}
+static uint32 pluginIProcessContextRequirementsAddRef(void* self) { return objectAddRef(pluginOfRequirements(self)); }
+static uint32 pluginIProcessContextRequirementsRelease(void* self) { return pluginRelease(pluginOfRequirements(self)); }
 
 const IProcessContextRequirementsVtbl pluginVtblIProcessContextRequirements = {
     .queryInterface = pluginIProcessContextRequirementsQueryInterface,

@@ -45,9 +45,7 @@ void writeSilence(const ProcessData* data, int32 n) {
 
 // ------------------------------------------------- parameter changes
 
-void applyToEngine(plugin* p, std::size_t k, float v) {
-    engine_set_parameter(&p->engine, parameterInData[k].index, v);
-}
+void applyToEngine(plugin* p, std::size_t k, float v) { engine_set_parameter(&p->engine, parameterInData[k].index, v); }
 
 // Brings parameters, parametersSync and the engine together after a state
 // call; the caller holds syncLock.

@@ -8,8 +8,8 @@
 
 #include "data/parameters.h"
 #include "plugin/plugin.h"
-#include "plugin/sync_lock.h"
 #include "plugin/state_read.h"
+#include "plugin/sync_lock.h"
 #include "plugin/tail_reach.h"
 
 #if defined(_WIN32)
@@ -38,9 +38,7 @@ void syncLockTake(plugin* p) {
     while (syncLockExchange(&p->syncLock, 1) != 0) yieldProcessor();
 }
 
-void syncLockRelease(plugin* p) {
-    ::syncLockRelease(&p->syncLock);
-}
+void syncLockRelease(plugin* p) { ::syncLockRelease(&p->syncLock); }
 
 void putFloat(unsigned char* at, float v) {
     std::uint32_t u = std::bit_cast<std::uint32_t>(v);

@@ -49,13 +49,12 @@ bool parseAutomation(const std::string& text, Automation& out, std::string& erro
         AutomationPoint p{};
         if (colon == std::string::npos || !parseNumber(item.substr(0, colon), p.time) ||
             !parseNumber(item.substr(colon + 1), p.value)) {
-            error = "point " + std::to_string(a.points.size() + 1) + " \"" + item +
-                    "\" is not TIME:VALUE with two numbers";
+            error =
+                "point " + std::to_string(a.points.size() + 1) + " \"" + item + "\" is not TIME:VALUE with two numbers";
             return false;
         }
         if (p.time < 0) {
-            error = "point " + std::to_string(a.points.size() + 1) + ": time " + item.substr(0, colon) +
-                    " is negative";
+            error = "point " + std::to_string(a.points.size() + 1) + ": time " + item.substr(0, colon) + " is negative";
             return false;
         }
         if (!a.points.empty() && p.time <= a.points.back().time) {

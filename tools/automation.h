@@ -14,7 +14,7 @@ struct AutomationPoint {
 };
 
 struct Automation {
-    std::string name;  // parameter title as typed; matched later
+    std::string name;                     // parameter title as typed; matched later
     std::vector<AutomationPoint> points;  // times strictly increasing
 
     // The value at time t (seconds).

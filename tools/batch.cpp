@@ -89,8 +89,7 @@ bool planBatch(const Options& o, std::vector<BatchFile>& files, std::string& err
     return true;
 }
 
-int runBatch(const Options& o, const std::vector<BatchFile>& files,
-             const std::function<int(std::size_t)>& renderFile) {
+int runBatch(const Options& o, const std::vector<BatchFile>& files, const std::function<int(std::size_t)>& renderFile) {
     const std::size_t jobs = o.jobs > 0 ? static_cast<std::size_t>(o.jobs) : cores();
     struct Running {
         pid_t pid;
@@ -150,8 +149,8 @@ int runBatch(const Options& o, const std::vector<BatchFile>& files,
     }
 
     if (renderStop != 0) {
-        std::fprintf(stderr, "sweepcomb-render: interrupted; %zu of %zu files were written, no other file\n",
-                     written, files.size());
+        std::fprintf(stderr, "sweepcomb-render: interrupted; %zu of %zu files were written, no other file\n", written,
+                     files.size());
         return exitInterrupted;
     }
     if (!failures.empty()) {

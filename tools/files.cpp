@@ -68,8 +68,7 @@ bool TempFile::commit(std::string& error) {
     return true;
 }
 
-bool readFileBounded(const std::string& path, std::size_t maxSize, std::vector<std::uint8_t>& out,
-                     std::string& error) {
+bool readFileBounded(const std::string& path, std::size_t maxSize, std::vector<std::uint8_t>& out, std::string& error) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
@@ -127,7 +126,8 @@ bool writeFilesWhole(const std::vector<PendingFile>& files, std::string& error) 
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     // One does not exist yet: the same name in the same folder, however spelled.
     auto canonical = [](const std::string& p) {

@@ -38,8 +38,7 @@ private:
 };
 
 // Reads a whole file of at most maxSize bytes.
-bool readFileBounded(const std::string& path, std::size_t maxSize, std::vector<std::uint8_t>& out,
-                     std::string& error);
+bool readFileBounded(const std::string& path, std::size_t maxSize, std::vector<std::uint8_t>& out, std::string& error);
 
 // A file to be written at the end of the run.
 struct PendingFile {

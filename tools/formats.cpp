@@ -12,20 +12,20 @@ struct Named {
 };
 
 const Named names[] = {
-    {"wav-float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {"wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {"wav-24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},     {"aiff-float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-    {"aiff-16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},   {"aiff-24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-    {"flac-16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},   {"flac-24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},        {"caf-float", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
-    {"w64-float", SF_FORMAT_W64 | SF_FORMAT_FLOAT},   {"rf64-float", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+    {"wav-float", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, {"wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    {"wav-24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},   {"aiff-float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+    {"aiff-16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"aiff-24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+    {"flac-16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}, {"flac-24", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},      {"caf-float", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+    {"w64-float", SF_FORMAT_W64 | SF_FORMAT_FLOAT}, {"rf64-float", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
 };
 
 // Each extension's format; the first one of a container is its own.
 const Named extensions[] = {
-    {".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},   {".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+    {".wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},    {".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
     {".aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, {".aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-    {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},  {".caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
-    {".w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT},   {".rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+    {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},   {".caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+    {".w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT},    {".rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
 };
 
 // Whether this build of libsndfile writes the format at all.
@@ -102,29 +102,22 @@ std::string extensionOfPath(const std::string& path) {
 
 bool isIntegerFormat(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-    case SF_FORMAT_VORBIS:
-    case SF_FORMAT_OPUS:
-        return false;
-    default:
-        return true;
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS: return false;
+        default: return true;
     }
 }
 
 int pcmBits(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        return 8;
-    case SF_FORMAT_PCM_16:
-        return 16;
-    case SF_FORMAT_PCM_24:
-        return 24;
-    case SF_FORMAT_PCM_32:
-        return 32;
-    default:
-        return 0;
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_16: return 16;
+        case SF_FORMAT_PCM_24: return 24;
+        case SF_FORMAT_PCM_32: return 32;
+        default: return 0;
     }
 }
 

@@ -219,9 +219,9 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
         const ParamEntry* rateParam = findParameter(params, "Rate");
         if (o.spread != 0 && channels > 1 && rateParam == nullptr)
             return fail(exitUnknownParam, "--spread needs a parameter named Rate");
-        double lfoRate = rateParam ? inst.controller->normalizedToPlain(
-                                         rateParam->id, inst.controller->normalized(rateParam->id))
-                                   : 0.0;
+        double lfoRate =
+            rateParam ? inst.controller->normalizedToPlain(rateParam->id, inst.controller->normalized(rateParam->id))
+                      : 0.0;
         for (int c = 0; c < channels; ++c) job.preroll.push_back(prerollFrames(c, o.spread, lfoRate, rate));
         job.progress = progressBar && !o.quiet && isatty(STDERR_FILENO);
 

@@ -67,7 +67,8 @@ std::string jsonQuoted(const std::string& s) {
 std::string cidText(const TUID cid) {
     const auto* b = reinterpret_cast<const unsigned char*>(cid);
     uint32 w[4];
-    for (int i = 0; i < 4; ++i) w[i] = uint32(b[4 * i]) << 24 | uint32(b[4 * i + 1]) << 16 | uint32(b[4 * i + 2]) << 8 | b[4 * i + 3];
+    for (int i = 0; i < 4; ++i)
+        w[i] = uint32(b[4 * i]) << 24 | uint32(b[4 * i + 1]) << 16 | uint32(b[4 * i + 2]) << 8 | b[4 * i + 3];
 #if defined(_WIN32)
     w[0] = uint32(b[0]) | uint32(b[1]) << 8 | uint32(b[2]) << 16 | uint32(b[3]) << 24;
     w[1] = (uint32(b[4]) | uint32(b[5]) << 8) << 16 | (uint32(b[6]) | uint32(b[7]) << 8);
@@ -83,20 +84,33 @@ struct ClassText {
     uint32 classFlags = 0;
 };
 
-bool readClass(IPluginFactory3* f, bool hasV2, bool hasV3, int32 index, const std::string& factoryVendor, ClassText& c) {
+bool readClass(IPluginFactory3* f, bool hasV2, bool hasV3, int32 index, const std::string& factoryVendor,
+               ClassText& c) {
     const auto* v = f->vtbl;
     if (hasV3) {
         PClassInfoW w{};
         if (v->getClassInfoUnicode(f, index, &w) != kResultOk) return false;
-        c = {cidText(w.cid), fromChar8(w.category, 32), fromUtf16(w.name, 64), fromUtf16(w.vendor, 64),
-             fromUtf16(w.version, 64), fromUtf16(w.sdkVersion, 64), fromChar8(w.subCategories, 128),
-             w.cardinality, w.classFlags};
+        c = {cidText(w.cid),
+             fromChar8(w.category, 32),
+             fromUtf16(w.name, 64),
+             fromUtf16(w.vendor, 64),
+             fromUtf16(w.version, 64),
+             fromUtf16(w.sdkVersion, 64),
+             fromChar8(w.subCategories, 128),
+             w.cardinality,
+             w.classFlags};
     } else if (hasV2) {
         PClassInfo2 i{};
         if (v->getClassInfo2(f, index, &i) != kResultOk) return false;
-        c = {cidText(i.cid), fromChar8(i.category, 32), fromChar8(i.name, 64), fromChar8(i.vendor, 64),
-             fromChar8(i.version, 64), fromChar8(i.sdkVersion, 64), fromChar8(i.subCategories, 128),
-             i.cardinality, i.classFlags};
+        c = {cidText(i.cid),
+             fromChar8(i.category, 32),
+             fromChar8(i.name, 64),
+             fromChar8(i.vendor, 64),
+             fromChar8(i.version, 64),
+             fromChar8(i.sdkVersion, 64),
+             fromChar8(i.subCategories, 128),
+             i.cardinality,
+             i.classFlags};
     } else {
         PClassInfo i{};
         if (v->getClassInfo(f, index, &i) != kResultOk) return false;

@@ -90,8 +90,7 @@ SIGPIPE; nothing is left behind).
 }
 
 bool hasWork(const Options& o) {
-    return !o.output.empty() || !o.outputDir.empty() || o.listParams || !o.saveState.empty() ||
-           !o.savePreset.empty();
+    return !o.output.empty() || !o.outputDir.empty() || o.listParams || !o.saveState.empty() || !o.savePreset.empty();
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error, int& code) {
@@ -160,8 +159,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             std::string t;
             ok = next(t);
             if (ok && !parseInt(t, 1, 1024, o.jobs)) ok = p.fail(arg + " must be a whole number from 1 to 1024");
-        }
-        else if (arg == "--rate") ok = setting("Rate");
+        } else if (arg == "--rate") ok = setting("Rate");
         else if (arg == "--amount") ok = setting("Amount");
         else if (arg == "--feedback") ok = setting("Feedback");
         else if (arg == "--param") {
@@ -217,16 +215,16 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         if (o.inputs.size() > 1)
             ok = p.fail("more than one input file: \"" + o.inputs[0] + "\" and \"" + o.inputs[1] +
                         "\" (give --output-dir DIR to render each into DIR)");
-        else if (o.jobs != 0)
-            ok = p.fail("-j applies to a batch (--output-dir) only");
+        else if (o.jobs != 0) ok = p.fail("-j applies to a batch (--output-dir) only");
         if (o.inputs.size() == 1) o.input = o.inputs[0];
         o.inputs.clear();
     } else if (ok) {
         if (o.inputs.empty()) ok = p.fail("--output-dir needs input files");
         else if (!o.output.empty()) ok = p.fail("--output-dir and -o exclude each other");
         else if (o.listParams || !o.saveState.empty() || !o.savePreset.empty())
-            ok = p.fail("--list-params, --save-state and --save-preset work on one render; give them without "
-                        "--output-dir");
+            ok = p.fail(
+                "--list-params, --save-state and --save-preset work on one render; give them without "
+                "--output-dir");
     }
 
     if (ok && !o.loadState.empty() && !o.loadPreset.empty())
@@ -236,8 +234,7 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         ok = p.fail("--sample-rate applies to the built-in demo signal only; the input file has its own");
     if (ok && fromFiles && o.channels != 1)
         ok = p.fail("--channels applies to the built-in demo signal only; the input file has its own");
-    if (ok && o.format == "input" && !fromFiles)
-        ok = p.fail("--format input needs an input file");
+    if (ok && o.format == "input" && !fromFiles) ok = p.fail("--format input needs an input file");
     if (ok && !o.help && !o.version && !hasWork(o))
         ok = p.fail("nothing to do: give -o OUTPUT, --list-params, --save-state or --save-preset (see --help)");
     if (!ok) {

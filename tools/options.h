@@ -10,27 +10,27 @@
 namespace render {
 
 struct ParamSetting {
-    std::string name;  // a parameter title, or rate/amount/feedback
-    double value;      // plain value in the parameter's unit
+    std::string name;    // a parameter title, or rate/amount/feedback
+    double value;        // plain value in the parameter's unit
     std::string option;  // how it was given, for messages
 };
 
 struct Options {
-    std::string plugin;  // bundle path; empty: the one this build made
-    std::string input;   // empty: the built-in demo signal (or a batch)
-    std::string output;  // empty: no audio is rendered
-    std::string format;  // empty: from the output's extension (a batch: wav-float)
+    std::string plugin;               // bundle path; empty: the one this build made
+    std::string input;                // empty: the built-in demo signal (or a batch)
+    std::string output;               // empty: no audio is rendered
+    std::string format;               // empty: from the output's extension (a batch: wav-float)
     std::vector<std::string> inputs;  // a batch: every input, each to outputDir
     std::string outputDir;
-    int jobs = 0;  // a batch: files at a time; 0: one per core
+    int jobs = 0;                      // a batch: files at a time; 0: one per core
     std::optional<double> sampleRate;  // demo signal only; default 48000
     int channels = 1;                  // demo signal only
     std::vector<ParamSetting> params;
     std::vector<Automation> automations;
     bool listParams = false;
     int block = 256;
-    double spread = 0;  // degrees of LFO phase between neighbouring channels
-    double mix = 100;   // percent of plug-in output against the input
+    double spread = 0;           // degrees of LFO phase between neighbouring channels
+    double mix = 100;            // percent of plug-in output against the input
     std::optional<double> tail;  // seconds after the input; unset: until silent
     std::string loadState, saveState, loadPreset, savePreset;
     bool quiet = false;

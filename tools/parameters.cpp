@@ -55,8 +55,8 @@ const ParamEntry* findParameter(const std::vector<ParamEntry>& params, const std
 }
 
 bool resolveSettings(host::Controller& controller, const std::vector<ParamEntry>& params, const Options& options,
-                     std::vector<host::ParamChange>& changes, std::vector<AutomationTrack>& tracks,
-                     std::string& error, int& code) {
+                     std::vector<host::ParamChange>& changes, std::vector<AutomationTrack>& tracks, std::string& error,
+                     int& code) {
     auto known = [&] {
         std::string s;
         for (const ParamEntry& p : params) s += (s.empty() ? "" : ", ") + p.title;
@@ -72,8 +72,8 @@ bool resolveSettings(host::Controller& controller, const std::vector<ParamEntry>
         }
         double normalized = 0;
         if (!inRange(controller, *p, s.value, normalized)) {
-            error = s.option + ": " + number(s.value) + " is outside " + p->title + "'s range, " +
-                    range(controller, *p);
+            error =
+                s.option + ": " + number(s.value) + " is outside " + p->title + "'s range, " + range(controller, *p);
             code = exitUsage;
             return false;
         }
@@ -120,8 +120,7 @@ bool resolveSettings(host::Controller& controller, const std::vector<ParamEntry>
 }
 
 void printParameters(std::FILE* out, host::Controller& controller, const std::vector<ParamEntry>& params) {
-    std::fprintf(out, "%-10s  %-10s  %-6s  %-22s  %-8s  %s\n", "ID", "Title", "Units", "Range", "Default",
-                 "Current");
+    std::fprintf(out, "%-10s  %-10s  %-6s  %-22s  %-8s  %s\n", "ID", "Title", "Units", "Range", "Default", "Current");
     for (const ParamEntry& p : params) {
         std::string def = controller.text(p.id, p.defaultNormalized);
         std::string cur = controller.text(p.id, controller.normalized(p.id));

@@ -27,8 +27,8 @@ const ParamEntry* findParameter(const std::vector<ParamEntry>& params, const std
 // the parameter's range. Also tells the controller, so that its values
 // (and --list-params) show the settings.
 bool resolveSettings(host::Controller& controller, const std::vector<ParamEntry>& params, const Options& options,
-                     std::vector<host::ParamChange>& changes, std::vector<AutomationTrack>& tracks,
-                     std::string& error, int& code);
+                     std::vector<host::ParamChange>& changes, std::vector<AutomationTrack>& tracks, std::string& error,
+                     int& code);
 
 // ID, title, units, range, default and current value, one line each.
 void printParameters(std::FILE* out, host::Controller& controller, const std::vector<ParamEntry>& params);

@@ -41,9 +41,8 @@ public:
             std::fill(silence.begin(), silence.end(), 0.0f);
             for (std::int64_t left = job.preroll[static_cast<std::size_t>(c)]; left > 0;) {
                 auto n = static_cast<std::int32_t>(std::min<std::int64_t>(left, job.block));
-                job.processors[static_cast<std::size_t>(c)]->process(silence.data(),
-                                                                     out[static_cast<std::size_t>(c)].data(), n,
-                                                                     changes(0.0));
+                job.processors[static_cast<std::size_t>(c)]->process(
+                    silence.data(), out[static_cast<std::size_t>(c)].data(), n, changes(0.0));
                 left -= n;
             }
         }

@@ -27,8 +27,8 @@ struct RenderJob {
     std::vector<host::Processor*> processors;  // one per channel
     host::Controller* controller = nullptr;    // converts automation values
     std::int32_t block = 256;
-    float mix = 1.0f;                  // share of the plug-in's output
-    std::optional<double> tail;        // seconds; unset: until below -120 dBFS
+    float mix = 1.0f;            // share of the plug-in's output
+    std::optional<double> tail;  // seconds; unset: until below -120 dBFS
     std::vector<AutomationTrack> automation;
     std::vector<std::int64_t> preroll;  // frames of silence per channel before the audio
     bool progress = false;

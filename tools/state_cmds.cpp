@@ -39,8 +39,8 @@ bool applyStartState(const StartState& state, host::Processor& processor, host::
                      std::string& error) {
     if (!state.present) return true;
     if (!processor.setState(state.component)) {
-        error = state.source + ": the plug-in refused the component state (" +
-                std::to_string(state.component.size()) + " bytes)";
+        error = state.source + ": the plug-in refused the component state (" + std::to_string(state.component.size()) +
+                " bytes)";
         return false;
     }
     if (controller == nullptr) return true;
@@ -56,8 +56,8 @@ bool applyStartState(const StartState& state, host::Processor& processor, host::
     return true;
 }
 
-std::vector<PendingFile> savedFiles(const Options& options, const char cid[16],
-                                    const std::vector<std::uint8_t>& state, host::Controller& controller) {
+std::vector<PendingFile> savedFiles(const Options& options, const char cid[16], const std::vector<std::uint8_t>& state,
+                                    host::Controller& controller) {
     std::vector<PendingFile> files;
     if (!options.saveState.empty()) files.push_back({options.saveState, state});
     if (!options.savePreset.empty()) {

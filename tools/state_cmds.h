@@ -34,7 +34,7 @@ bool applyStartState(const StartState& state, host::Processor& processor, host::
 
 // The files that --save-state and --save-preset ask for, from the
 // processor's state after the settings.
-std::vector<PendingFile> savedFiles(const Options& options, const char cid[16],
-                                    const std::vector<std::uint8_t>& state, host::Controller& controller);
+std::vector<PendingFile> savedFiles(const Options& options, const char cid[16], const std::vector<std::uint8_t>& state,
+                                    host::Controller& controller);
 
 }  // namespace render

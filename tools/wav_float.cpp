@@ -23,15 +23,15 @@ void le32(unsigned char* p, std::uint32_t v) {
 // The speaker positions of the usual layouts; none for other counts.
 std::uint32_t channelMask(int channels) {
     switch (channels) {
-    case 1: return 0x4;     // centre
-    case 2: return 0x3;     // left, right
-    case 3: return 0x7;     // left, right, centre
-    case 4: return 0x33;    // quad
-    case 5: return 0x37;    // quad and centre
-    case 6: return 0x3F;    // 5.1
-    case 7: return 0x13F;   // 6.1
-    case 8: return 0x63F;   // 7.1
-    default: return 0;
+        case 1: return 0x4;    // centre
+        case 2: return 0x3;    // left, right
+        case 3: return 0x7;    // left, right, centre
+        case 4: return 0x33;   // quad
+        case 5: return 0x37;   // quad and centre
+        case 6: return 0x3F;   // 5.1
+        case 7: return 0x13F;  // 6.1
+        case 8: return 0x63F;  // 7.1
+        default: return 0;
     }
 }
 

@@ -84,8 +84,6 @@ constexpr Uid makeUid(uint32 w1, uint32 w2, uint32 w3, uint32 w4) {
 }
 
 // IDs are always compared as 16 raw bytes.
-inline bool sameUid(const char* id, const Uid& u) {
-    return id != nullptr && std::memcmp(id, u.bytes, 16) == 0;
-}
+inline bool sameUid(const char* id, const Uid& u) { return id != nullptr && std::memcmp(id, u.bytes, 16) == 0; }
 
 }  // namespace vst3

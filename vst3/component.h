@@ -59,8 +59,8 @@ struct IComponentVtbl {
 };
 static_assert(sizeof(IComponentVtbl) == 14 * sizeof(void*));
 static_assert(offsetof(IComponentVtbl, getControllerClassId) == 5 * 8 &&
-              offsetof(IComponentVtbl, activateBus) == 10 * 8 &&
-              offsetof(IComponentVtbl, setActive) == 11 * 8 && offsetof(IComponentVtbl, getState) == 13 * 8);
+              offsetof(IComponentVtbl, activateBus) == 10 * 8 && offsetof(IComponentVtbl, setActive) == 11 * 8 &&
+              offsetof(IComponentVtbl, getState) == 13 * 8);
 
 struct IComponent {
     const IComponentVtbl* vtbl;

@@ -10,8 +10,16 @@ using UnitID = int32;
 using CtrlNumber = int16;
 
 struct ParameterInfo {
-    enum : int32 { kNoFlags = 0, kCanAutomate = 1, kIsReadOnly = 2, kIsWrapAround = 4, kIsList = 8,
-                   kIsHidden = 16, kIsProgramChange = 0x8000, kIsBypass = 0x10000 };
+    enum : int32 {
+        kNoFlags = 0,
+        kCanAutomate = 1,
+        kIsReadOnly = 2,
+        kIsWrapAround = 4,
+        kIsList = 8,
+        kIsHidden = 16,
+        kIsProgramChange = 0x8000,
+        kIsBypass = 0x10000
+    };
     ParamID id;
     String128 title;
     String128 shortTitle;

@@ -71,8 +71,8 @@ struct IAudioProcessorVtbl {
     uint32 (*addRef)(void* self);
     uint32 (*release)(void* self);
     // [the host's one thread, not active]
-    tresult (*setBusArrangements)(void* self, SpeakerArrangement* inputs, int32 numIns,
-                                  SpeakerArrangement* outputs, int32 numOuts);
+    tresult (*setBusArrangements)(void* self, SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                  int32 numOuts);
     // [the host's one thread, any state]
     tresult (*getBusArrangement)(void* self, BusDirection dir, int32 index, SpeakerArrangement* arr);
     tresult (*canProcessSampleSize)(void* self, int32 symbolicSampleSize);

@@ -31,12 +31,12 @@
 #include "dsp/fp_env.h"
 #include "host/plugin_instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -155,7 +155,8 @@ int compare(const std::string& a, const std::string& b, long shift) {
         return 1;
     }
     std::size_t n = x.size();
-    if (shift >= 0 && y.size() >= std::size_t(shift) && y.size() - std::size_t(shift) < n) n = y.size() - std::size_t(shift);
+    if (shift >= 0 && y.size() >= std::size_t(shift) && y.size() - std::size_t(shift) < n)
+        n = y.size() - std::size_t(shift);
     std::size_t differ = 0, first = 0;
     double maxDiff = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -220,8 +221,7 @@ int settled(const std::string& bundle, const std::string& statePath, const std::
 
 // The first sample at which y, computed from x by e, differs from want (as
 // bit patterns), or want's size. The engine runs in blocks of `block`.
-std::size_t firstDifference(engine* e, const std::vector<float>& x, const std::vector<float>& want,
-                            std::size_t block) {
+std::size_t firstDifference(engine* e, const std::vector<float>& x, const std::vector<float>& want, std::size_t block) {
     std::vector<float> y(block);
     for (std::size_t at = 0; at < want.size(); at += block) {
         std::size_t n = std::min(block, want.size() - at);
@@ -258,7 +258,7 @@ int afterSilence(const std::string& bundle, const std::string& statePath, const 
     for (std::uint64_t k = 0; k < 3; ++k) {
         float v;
         std::memcpy(&v, state.data() + 4 * k, 4);  // little-endian, as the state is
-        engine_set_parameter(&idle, k, v);  // Rate, Amount, Feedback: the engine's indices
+        engine_set_parameter(&idle, k, v);         // Rate, Amount, Feedback: the engine's indices
     }
     engine_set_sample_rate(&idle, float(info.samplerate));
     std::vector<float> idleMem(engine_mem_req(&idle) / sizeof(float) + 1, 0.0f);
@@ -350,7 +350,8 @@ int main(int argc, char** argv) {
         sf_close(f);
         return n == sf_count_t(from.size()) ? 0 : fail("short write to " + a[1]);
     }
-    if (cmd == "cmp" && (a.size() == 3 || a.size() == 4)) return compare(a[1], a[2], a.size() == 4 ? std::atol(a[3].c_str()) : 0);
+    if (cmd == "cmp" && (a.size() == 3 || a.size() == 4))
+        return compare(a[1], a[2], a.size() == 4 ? std::atol(a[3].c_str()) : 0);
     if (cmd == "peak" && a.size() == 2) {
         std::vector<float> x;
         SF_INFO info;
@@ -377,7 +378,8 @@ int main(int argc, char** argv) {
         ss << in.rdbuf();
         return printPresetState(ss.str(), out);
     }
-    if (cmd == "state-from-base64" && (a.size() == 2 || a.size() == 3)) return printPresetState(base64Decode(a[1]), out);
+    if (cmd == "state-from-base64" && (a.size() == 2 || a.size() == 3))
+        return printPresetState(base64Decode(a[1]), out);
     if (cmd == "settled" && a.size() == 6) return settled(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()));
     if (cmd == "after-silence" && a.size() == 7)
         return afterSilence(a[1], a[2], a[3], a[4], std::strtoull(a[5].c_str(), nullptr, 10),

@@ -14,9 +14,9 @@
 
 inline std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
-#define EXPECT_SAME_DOUBLE(actual, expected)                                                   \
-    EXPECT_EQ(bits(actual), bits(expected)) << "got " << std::hexfloat << (actual) << " want " \
-                                            << (expected) << std::defaultfloat
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(bits(actual), bits(expected))  \
+        << "got " << std::hexfloat << (actual) << " want " << (expected) << std::defaultfloat
 
 // Text of UTF-16 units for messages; units outside ASCII are shown as \uXXXX.
 inline std::string narrow(const char16_t* text, std::size_t max = 128) {

@@ -65,9 +65,7 @@ TEST_F(ControllerTest, ComponentStateIsReadFromTheStart) {
 }
 
 TEST_F(ControllerTest, ComponentStateRefusedAsAWhole) {
-    auto withBytes = [](std::vector<std::uint8_t> bytes) {
-        return [bytes](host::MemoryStream& s) { s.data = bytes; };
-    };
+    auto withBytes = [](std::vector<std::uint8_t> bytes) { return [bytes](host::MemoryStream& s) { s.data = bytes; }; };
     std::vector<std::uint8_t> eleven = state(2.0f, 30.0f, -40.0f), thirteen = eleven;
     eleven.pop_back();
     thirteen.push_back(0);
@@ -80,10 +78,26 @@ TEST_F(ControllerTest, ComponentStateRefusedAsAWhole) {
         {"empty", withBytes({})},
         {"NaN third", withBytes(state(2.0f, 30.0f, kNaNF))},
         {"NaN first", withBytes(state(-kNaNF, 30.0f, -40.0f))},
-        {"seek refused", [](host::MemoryStream& s) { s.data = state(2.0f, 30.0f, -40.0f); s.refuseSeek = true; }},
-        {"tell refused", [](host::MemoryStream& s) { s.data = state(2.0f, 30.0f, -40.0f); s.refuseTell = true; }},
-        {"short read", [](host::MemoryStream& s) { s.data = state(2.0f, 30.0f, -40.0f); s.readLimit = 6; }},
-        {"no count", [](host::MemoryStream& s) { s.data = state(2.0f, 30.0f, -40.0f); s.silentCounts = true; }},
+        {"seek refused",
+         [](host::MemoryStream& s) {
+             s.data = state(2.0f, 30.0f, -40.0f);
+             s.refuseSeek = true;
+         }},
+        {"tell refused",
+         [](host::MemoryStream& s) {
+             s.data = state(2.0f, 30.0f, -40.0f);
+             s.refuseTell = true;
+         }},
+        {"short read",
+         [](host::MemoryStream& s) {
+             s.data = state(2.0f, 30.0f, -40.0f);
+             s.readLimit = 6;
+         }},
+        {"no count",
+         [](host::MemoryStream& s) {
+             s.data = state(2.0f, 30.0f, -40.0f);
+             s.silentCounts = true;
+         }},
     };
     ASSERT_EQ(ec->setParamNormalized(c, idRate, 0.25), kResultOk);
     ASSERT_EQ(ec->setParamNormalized(c, idFeedback, 0.9), kResultOk);

@@ -103,14 +103,10 @@ TEST_F(ControllerTest, SetParamNormalizedLimitsAndRefusesWithoutChange) {
         double stored;
         double readBack;
     } cases[] = {
-        {idAmount, 1.5, kResultOk, 1, 100.0, 1.0},
-        {idAmount, -0.5, kResultOk, 1, 0.0, 0.0},
-        {idAmount, kInf, kResultOk, 1, 100.0, 1.0},
-        {idRate, 1.0, kResultOk, 0, 19.999999999999996, 1.0},
-        {idRate, -kInf, kResultOk, 0, 0.01, 0.0},
-        {idRate, kInf, kResultOk, 0, 20.0, 1.0},
-        {idFeedback, 0.25, kResultOk, 2, -49.95, 0.25},
-        {idFeedback, -3.0, kResultOk, 2, -99.9, 0.0},
+        {idAmount, 1.5, kResultOk, 1, 100.0, 1.0},      {idAmount, -0.5, kResultOk, 1, 0.0, 0.0},
+        {idAmount, kInf, kResultOk, 1, 100.0, 1.0},     {idRate, 1.0, kResultOk, 0, 19.999999999999996, 1.0},
+        {idRate, -kInf, kResultOk, 0, 0.01, 0.0},       {idRate, kInf, kResultOk, 0, 20.0, 1.0},
+        {idFeedback, 0.25, kResultOk, 2, -49.95, 0.25}, {idFeedback, -3.0, kResultOk, 2, -99.9, 0.0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.id << " " << k.normalized);

@@ -26,12 +26,9 @@ char16_t randomUnit(std::mt19937_64& rng) {
     static const char16_t likely[] = u"0123456789-.+ e,";
     switch (rng() % 4) {
         case 0:
-        case 1:
-            return likely[rng() % (sizeof likely / sizeof likely[0] - 1)];
-        case 2:
-            return static_cast<char16_t>(rng() % 0x80);
-        default:
-            return static_cast<char16_t>(rng());  // surrogates and 0xFFFF included
+        case 1: return likely[rng() % (sizeof likely / sizeof likely[0] - 1)];
+        case 2: return static_cast<char16_t>(rng() % 0x80);
+        default: return static_cast<char16_t>(rng());  // surrogates and 0xFFFF included
     }
 }
 
@@ -91,21 +88,34 @@ TEST(ValueTextFuzz, TextOfRandomDoubles) {
     const std::uint64_t seed = seedFromEnvironment();
     SCOPED_TRACE(testing::Message() << "SWEEPCOMB_SEED=" << seed);
     std::mt19937_64 rng(seed);
-    std::vector<double> values = {
-        0.0, -0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max(),
-        -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-        std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-        2147483647.0, 2147483648.0, 4294967296.0, 0x1.0p53, 1e22, 1e23, 9.999999999999999e122, 1e123, 1e124};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  2147483647.0,
+                                  2147483648.0,
+                                  4294967296.0,
+                                  0x1.0p53,
+                                  1e22,
+                                  1e23,
+                                  9.999999999999999e122,
+                                  1e123,
+                                  1e124};
     for (int i = 0; i < 100000; ++i) {
         switch (i % 3) {
             case 0:  // any bit pattern: NaNs, subnormals, huge values
                 values.push_back(std::bit_cast<double>(rng()));
                 break;
             case 1:  // a spread of magnitudes either side of the digits that fit
-                values.push_back(std::ldexp(static_cast<double>(rng() >> 11) * 0x1.0p-53,
-                                            static_cast<int>(rng() % 900) - 450) *
-                                 ((rng() & 1) ? -1.0 : 1.0));
+                values.push_back(
+                    std::ldexp(static_cast<double>(rng() >> 11) * 0x1.0p-53, static_cast<int>(rng() % 900) - 450) *
+                    ((rng() & 1) ? -1.0 : 1.0));
                 break;
             default:  // the range of the parameters' texts
                 values.push_back(static_cast<double>(static_cast<std::int64_t>(rng() % 400001) - 200000) * 0.001);

@@ -96,9 +96,9 @@ TEST(ValueText, NonFiniteAndHugeValuesGetShortTexts) {
         double plain;
         const char* text;
     } cases[] = {
-        {kNaN, "nan"}, {-kNaN, "nan"}, {kInf, "inf"}, {-kInf, "-inf"}, {big, "inf"}, {-big, "-inf"},
-        {2e124, "inf"},    // 125 integer digits do not fit
-        {-2e123, "-inf"},  // 124 do not fit after a sign
+        {kNaN, "nan"},    {-kNaN, "nan"}, {kInf, "inf"},  {-kInf, "-inf"},
+        {big, "inf"},     {-big, "-inf"}, {2e124, "inf"},  // 125 integer digits do not fit
+        {-2e123, "-inf"},                                  // 124 do not fit after a sign
     };
     for (const auto& k : cases) EXPECT_EQ(format(k.plain), k.text) << k.plain;
 
@@ -119,30 +119,14 @@ TEST(TypedText, ReadsSignedDecimalsAndStopsAtTheFirstStranger) {
         std::u16string text;
         double number;
     } cases[] = {
-        {u"1", 1.0},
-        {u"20", 20.0},
-        {u"0.44", 0.44000000000000006},
-        {u"50.00", 50.0},
-        {u"12abc", 12.0},
-        {u"150", 150.0},
-        {u"-50", -50.0},
-        {u"99.9", 99.9},
-        {u"-49.95", -49.949999999999996},
-        {u"+50", 0.0},
-        {u" 50", 0.0},
-        {u"3.", 3.0},
-        {u"3.x", 3.0},
-        {u".5", 0.5},
-        {u"-.5", -0.5},
-        {u"1e3", 1.0},
-        {u"1,5", 1.0},
-        {u"1 000", 1.0},
-        {u"1.2.3", 1.2},
-        {u"", 0.0},
-        {u"abc", 0.0},
-        {u"-", -0.0},
-        {u"--1", -0.0},
-        {u"-x", -0.0},
+        {u"1", 1.0},      {u"20", 20.0},    {u"0.44", 0.44000000000000006},
+        {u"50.00", 50.0}, {u"12abc", 12.0}, {u"150", 150.0},
+        {u"-50", -50.0},  {u"99.9", 99.9},  {u"-49.95", -49.949999999999996},
+        {u"+50", 0.0},    {u" 50", 0.0},    {u"3.", 3.0},
+        {u"3.x", 3.0},    {u".5", 0.5},     {u"-.5", -0.5},
+        {u"1e3", 1.0},    {u"1,5", 1.0},    {u"1 000", 1.0},
+        {u"1.2.3", 1.2},  {u"", 0.0},       {u"abc", 0.0},
+        {u"-", -0.0},     {u"--1", -0.0},   {u"-x", -0.0},
         {u"\uFF11", 0.0},  // a full-width digit is not a digit
     };
     for (const auto& k : cases) {

@@ -14,9 +14,9 @@ namespace {
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
-#define EXPECT_SAME_DOUBLE(actual, expected)                                                   \
-    EXPECT_EQ(bits(actual), bits(expected)) << "got " << std::hexfloat << (actual) << " want " \
-                                            << (expected) << std::defaultfloat
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(bits(actual), bits(expected))  \
+        << "got " << std::hexfloat << (actual) << " want " << (expected) << std::defaultfloat
 
 const ParameterInData& rate = parameterInData[0];
 const ParameterInData& amount = parameterInData[1];
@@ -122,8 +122,8 @@ TEST(ParameterRules, AdjustLimitsToTheRange) {
 
 TEST(ParameterRules, TwoStateAndIntegerRulesComeBeforeTheLimit) {
     auto record = [](std::uint32_t flags) {
-        return ParameterInData{.index = 0, .min = -10.0, .max = 10.0, .defaultValue = 0.0, .flags = flags,
-                               .logRatio = 0.0};
+        return ParameterInData{
+            .index = 0, .min = -10.0, .max = 10.0, .defaultValue = 0.0, .flags = flags, .logRatio = 0.0};
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct {
@@ -134,7 +134,7 @@ TEST(ParameterRules, TwoStateAndIntegerRulesComeBeforeTheLimit) {
         {parameterFlagInteger, 2.5, 3.0},
         {parameterFlagInteger, -2.5, -3.0},
         {parameterFlagInteger, 2.49, 2.0},
-        {parameterFlagInteger, 1e12, 10.0},   // saturates before the limit, never an undefined conversion
+        {parameterFlagInteger, 1e12, 10.0},  // saturates before the limit, never an undefined conversion
         {parameterFlagInteger, -1e12, -10.0},
         {parameterFlagTwoStateA, 0.49, 0.0},
         {parameterFlagTwoStateA, 0.5, 1.0},

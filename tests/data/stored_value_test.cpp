@@ -72,8 +72,9 @@ TEST(StoredValue, RateEqualsTheRulesForEveryFloatInZeroToOne) {
     });
     for (std::uint64_t i : bad) {
         const float x = std::bit_cast<float>(static_cast<std::uint32_t>(std::min<std::uint64_t>(i * floatStride, one)));
-        ADD_FAILURE() << "normalized " << std::hexfloat << x << ": " << parameterStoredOfNormalized(parameterInData[0], x)
-                      << " by the rules " << byTheRules(parameterInData[0], x);
+        ADD_FAILURE() << "normalized " << std::hexfloat << x << ": "
+                      << parameterStoredOfNormalized(parameterInData[0], x) << " by the rules "
+                      << byTheRules(parameterInData[0], x);
     }
 }
 
@@ -95,8 +96,8 @@ TEST(StoredValue, EveryRecordEqualsTheRulesForRandomDoubles) {
     for (const ParameterInData& r : parameterInData) {
         SCOPED_TRACE(testing::Message() << "record index " << r.index);
         for (std::uint64_t i : mismatches(r, n, input)) {
-            ADD_FAILURE() << "normalized " << std::hexfloat << input(i) << ": " << parameterStoredOfNormalized(r, input(i))
-                          << " by the rules " << byTheRules(r, input(i));
+            ADD_FAILURE() << "normalized " << std::hexfloat << input(i) << ": "
+                          << parameterStoredOfNormalized(r, input(i)) << " by the rules " << byTheRules(r, input(i));
         }
     }
 }

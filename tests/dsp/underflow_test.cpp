@@ -25,32 +25,32 @@ constexpr float gain = 0x1.028f5cp-1f;
 constexpr float just_below = 0x1.faee42p-126f;
 
 TEST(Underflow, ProductsAreFlushedAfterRounding) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  struct Case {
-    float x, g;
-    uint32_t want;
-  } cases[] = {
-      {just_below, gain, 0x00800000u},                   // rounds up to 2^-126: kept
-      {-just_below, gain, 0x80800000u},                  // and its sign
-      {just_below, -gain, 0x80800000u},
-      {from_bits(bits(just_below) - 1), gain, 0u},       // rounds to below 2^-126: flushed
-      {0x1.8p-125f, 0.5f, 0x00c00000u},                  // exact and normal
-      {0x1p-126f, 0.5f, 0u},                             // exact and tiny
-      {-0x1p-126f, 0.5f, 0x80000000u},                   // flushed with its sign
-      {0.0f, 0.5f, 0u},
-      {-0.0f, 0.5f, 0x80000000u},
-      {3.0e38f, 0.0f, 0u},                               // a large signal times a zero gain
-      {1.0f, 0.999f, bits(0.999f)},
-  };
-  const fp_env_state fp = fp_env_flush_denormals();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << " * " << c.g);
-    EXPECT_BITS(c.want, fp_env_mul(c.x, c.g));
-  }
-  EXPECT_TRUE(std::isnan(fp_env_mul(nan, 0.5f)));
-  EXPECT_TRUE(std::isnan(fp_env_mul(inf, 0.0f)));
-  fp_env_restore(fp);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float x, g;
+        uint32_t want;
+    } cases[] = {
+        {just_below, gain, 0x00800000u},   // rounds up to 2^-126: kept
+        {-just_below, gain, 0x80800000u},  // and its sign
+        {just_below, -gain, 0x80800000u},
+        {from_bits(bits(just_below) - 1), gain, 0u},  // rounds to below 2^-126: flushed
+        {0x1.8p-125f, 0.5f, 0x00c00000u},             // exact and normal
+        {0x1p-126f, 0.5f, 0u},                        // exact and tiny
+        {-0x1p-126f, 0.5f, 0x80000000u},              // flushed with its sign
+        {0.0f, 0.5f, 0u},
+        {-0.0f, 0.5f, 0x80000000u},
+        {3.0e38f, 0.0f, 0u},  // a large signal times a zero gain
+        {1.0f, 0.999f, bits(0.999f)},
+    };
+    const fp_env_state fp = fp_env_flush_denormals();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " * " << c.g);
+        EXPECT_BITS(c.want, fp_env_mul(c.x, c.g));
+    }
+    EXPECT_TRUE(std::isnan(fp_env_mul(nan, 0.5f)));
+    EXPECT_TRUE(std::isnan(fp_env_mul(inf, 0.0f)));
+    fp_env_restore(fp);
 }
 
 // The feedback product of a tail at the smallest normals, added to a small
@@ -58,28 +58,28 @@ TEST(Underflow, ProductsAreFlushedAfterRounding) {
 // where it is flushed, and the output shows it. Through the optimised engine
 // and the literal steps alike.
 TEST(Underflow, FeedbackTailAtTheSmallestNormals) {
-  for (bool literal : {false, true}) {
-    SCOPED_TRACE(literal ? "literal steps" : "engine_process");
-    engine_fixture f;
-    engine_set_parameter(&f.e, engine_param_feedback, 50.5f);
-    engine_reset(&f.e);
-    ASSERT_BITS(bits(gain), f.e.flanger.comb.fb.current);
-    // A ring of equal cells reads the same value at any delay.
-    for (float& c : f.mem) c = just_below;
-    const float x = 0x1.8p-125f;
-    float y = 0.0f;
-    const float* xp[1] = {&x};
-    float* yp[1] = {&y};
-    const fp_env_state fp = fp_env_flush_denormals();
-    if (literal) {
-      literal_engine_process(&f.e, xp, yp, 1);
-    } else {
-      engine_process(&f.e, xp, yp, 1);
+    for (bool literal : {false, true}) {
+        SCOPED_TRACE(literal ? "literal steps" : "engine_process");
+        engine_fixture f;
+        engine_set_parameter(&f.e, engine_param_feedback, 50.5f);
+        engine_reset(&f.e);
+        ASSERT_BITS(bits(gain), f.e.flanger.comb.fb.current);
+        // A ring of equal cells reads the same value at any delay.
+        for (float& c : f.mem) c = just_below;
+        const float x = 0x1.8p-125f;
+        float y = 0.0f;
+        const float* xp[1] = {&x};
+        float* yp[1] = {&y};
+        const fp_env_state fp = fp_env_flush_denormals();
+        if (literal) {
+            literal_engine_process(&f.e, xp, yp, 1);
+        } else {
+            engine_process(&f.e, xp, yp, 1);
+        }
+        fp_env_restore(fp);
+        EXPECT_BITS(0x01800000u, f.mem[f.e.flanger.memory.write_index]);  // 2^-124
+        EXPECT_BITS(0x018750acu, y);                                      // just_below * 0.7071 + 2^-124 * 0.7071
     }
-    fp_env_restore(fp);
-    EXPECT_BITS(0x01800000u, f.mem[f.e.flanger.memory.write_index]);  // 2^-124
-    EXPECT_BITS(0x018750acu, y);  // just_below * 0.7071 + 2^-124 * 0.7071
-  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(NonFiniteInput, LastsOnlyTheBlockItArrivedIn) {
 
         // The same at the last sample of a block, and with feedback, where
         // the memory would otherwise pass it round for ever.
-        host::MemoryStream feedback({0, 0, 0x80, 0x3F, 0, 0, 0x48, 0x42, 0xCD, 0xCC, 0xC7, 0xC2});  // 1 Hz, 50 %, -99.9 %
+        host::MemoryStream feedback(
+            {0, 0, 0x80, 0x3F, 0, 0, 0x48, 0x42, 0xCD, 0xCC, 0xC7, 0xC2});  // 1 Hz, 50 %, -99.9 %
         ASSERT_EQ(p.c->vtbl->setState(p.c, feedback.stream()), kResultOk);
         std::vector<float> noise(256);
         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = (i % 7) * 0.1f - 0.3f;

@@ -32,7 +32,8 @@ std::vector<float> play(const std::vector<Values>& phases) {
     std::copy(phases[0].begin(), phases[0].end(), lv2.controls);
     lv2.activate();
     for (std::size_t b = 0; b < blocks; ++b) {
-        if (b % kBlocksPerPhase == 0) std::copy(phases[b / kBlocksPerPhase].begin(), phases[b / kBlocksPerPhase].end(), lv2.controls);
+        if (b % kBlocksPerPhase == 0)
+            std::copy(phases[b / kBlocksPerPhase].begin(), phases[b / kBlocksPerPhase].end(), lv2.controls);
         lv2.connect(lv2PortInput, const_cast<float*>(&input[b * kBlock]));
         lv2.connect(lv2PortOutput, &out[b * kBlock]);
         lv2.run(kBlock);
@@ -70,7 +71,8 @@ TEST(Lv2BadInput, ControlValuesAreLimitedAndNanIsIgnored) {
     const Case cases[] = {
         {"beyond the ranges", {{30, 150, 120}, {-5, -1, -200}}, {{20, 100, 99.9f}, {0.01f, 0, -99.9f}}},
         {"infinities", {{inf, -inf, inf}, {-inf, inf, -inf}}, {{20, 0, 99.9f}, {0.01f, 100, -99.9f}}},
-        {"NaN keeps the last good value", {{5, 80, 60}, {nan, nan, nan}, {nan, 30, nan}},
+        {"NaN keeps the last good value",
+         {{5, 80, 60}, {nan, nan, nan}, {nan, 30, nan}},
          {{5, 80, 60}, {5, 80, 60}, {5, 30, 60}}},
         {"NaN from the start keeps the defaults", {{nan, nan, nan}, {nan, 20, nan}}, {{1, 50, 0}, {1, 20, 0}}},
     };

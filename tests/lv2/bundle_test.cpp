@@ -161,7 +161,7 @@ TEST(Lv2Bundle, HoldsTheSixFactoryPresetsWithTheirValues) {
     LilvNode* presetClass = w.uri(LV2_PRESETS__Preset);
     LilvNodes* presets = lilv_plugin_get_related(w.plugin, presetClass);
     ASSERT_EQ(lilv_nodes_size(presets), 6u);
-    LILV_FOREACH (nodes, i, presets) {
+    LILV_FOREACH(nodes, i, presets) {
         const LilvNode* preset = lilv_nodes_get(presets, i);
         SCOPED_TRACE(text(preset));
         std::string errors = lv2test::capturedStderr([&] { lilv_world_load_resource(w.world, preset); });
@@ -175,14 +175,15 @@ TEST(Lv2Bundle, HoldsTheSixFactoryPresetsWithTheirValues) {
             std::map<std::string, float> values;
             LV2_URID floatType;
         } seen{{}, uris.map.map(uris.map.handle, "http://lv2plug.in/ns/ext/atom#Float")};
-        lilv_state_restore(state, nullptr,
-                           [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t type) {
-                               auto* s = static_cast<Seen*>(user);
-                               if (size == sizeof(float) && type == s->floatType) {
-                                   std::memcpy(&s->values[symbol], value, sizeof(float));
-                               }
-                           },
-                           &seen, 0, nullptr);
+        lilv_state_restore(
+            state, nullptr,
+            [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t type) {
+                auto* s = static_cast<Seen*>(user);
+                if (size == sizeof(float) && type == s->floatType) {
+                    std::memcpy(&s->values[symbol], value, sizeof(float));
+                }
+            },
+            &seen, 0, nullptr);
         const char* symbols[] = {"rate", "amount", "feedback"};
         ASSERT_EQ(seen.values.size(), 3u);
         for (int k = 0; k < 3; ++k) {

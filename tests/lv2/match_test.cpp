@@ -123,8 +123,8 @@ bool writeWav(const std::string& path, const std::vector<float>& x, int rate) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (f == nullptr) return false;
-    const bool ok = sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size())) ==
-                    static_cast<sf_count_t>(x.size());
+    const bool ok =
+        sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size())) == static_cast<sf_count_t>(x.size());
     return sf_close(f) == 0 && ok;
 }
 
@@ -154,8 +154,8 @@ TEST(Lv2Apply, GivesTheVst3ModulesBitsAtOneSampleBlocks) {
     } remove{{in, out, err}};
     const std::vector<float> input = testSignal(20000, seed());
     ASSERT_TRUE(writeWav(in, input, 44100));
-    const std::string command = "lv2apply -i '" + in + "' -o '" + out +
-                                "' -c rate 5 -c amount 80 -c feedback 60 " + dataLv2PluginUri + " 2>'" + err + "'";
+    const std::string command = "lv2apply -i '" + in + "' -o '" + out + "' -c rate 5 -c amount 80 -c feedback 60 " +
+                                dataLv2PluginUri + " 2>'" + err + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
     SF_INFO info;

@@ -132,9 +132,12 @@ TEST_F(BundleTest, FactoryAnswersItsFourInterfacesWithoutCounting) {
         const Uid* iid;
         bool answers;
     } cases[] = {
-        {&Steinberg_FUnknown_iid, true},           {&Steinberg_IPluginFactory_iid, true},
-        {&Steinberg_IPluginFactory2_iid, true},    {&Steinberg_IPluginFactory3_iid, true},
-        {&Steinberg_Vst_IComponent_iid, false},    {&Steinberg_IPluginBase_iid, false},
+        {&Steinberg_FUnknown_iid, true},
+        {&Steinberg_IPluginFactory_iid, true},
+        {&Steinberg_IPluginFactory2_iid, true},
+        {&Steinberg_IPluginFactory3_iid, true},
+        {&Steinberg_Vst_IComponent_iid, false},
+        {&Steinberg_IPluginBase_iid, false},
         {&Steinberg_Vst_IEditController_iid, false},
     };
     for (auto& c : cases) {

@@ -173,9 +173,10 @@ TEST_F(ModuleInfo, FactoryInfoMatchesTheFactory) {
     const Json* flags = fac->get("Flags");
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags->keys(), (std::set<std::string>{"Unicode", "Classes Discardable", "Component Non Discardable"}));
-    const std::map<std::string, vst3::int32> bits{{"Unicode", vst3::PFactoryInfo::kUnicode},
-                                                  {"Classes Discardable", vst3::PFactoryInfo::kClassesDiscardable},
-                                                  {"Component Non Discardable", vst3::PFactoryInfo::kComponentNonDiscardable}};
+    const std::map<std::string, vst3::int32> bits{
+        {"Unicode", vst3::PFactoryInfo::kUnicode},
+        {"Classes Discardable", vst3::PFactoryInfo::kClassesDiscardable},
+        {"Component Non Discardable", vst3::PFactoryInfo::kComponentNonDiscardable}};
     for (const auto& [key, bit] : bits) {
         const Json* v = flags->get(key);
         ASSERT_TRUE(v != nullptr && v->kind == Json::Bool) << key;
@@ -191,8 +192,8 @@ TEST_F(ModuleInfo, EveryClassMatchesTheFactory) {
 
     vst3::PFactoryInfo fi{};
     ASSERT_EQ(factory->vtbl->getFactoryInfo(factory, &fi), vst3::kResultOk);
-    const std::set<std::string> required{"CID", "Category", "Name", "Vendor", "Version", "SDKVersion",
-                                         "Class Flags", "Cardinality"};
+    const std::set<std::string> required{"CID",     "Category",   "Name",        "Vendor",
+                                         "Version", "SDKVersion", "Class Flags", "Cardinality"};
     for (vst3::int32 k = 0; k < n; ++k) {
         SCOPED_TRACE("class " + std::to_string(k));
         const Json& c = classes->items[std::size_t(k)];
@@ -238,8 +239,8 @@ TEST_F(ModuleInfo, EveryClassMatchesTheFactory) {
 // (SWEEPCOMB_MODULEINFO_EMULATOR), while under Wine the test's shell starts
 // Windows programs itself.
 int runTool(const std::string& bundle, const std::string& out) {
-    std::string cmd = std::string(SWEEPCOMB_MODULEINFO_EMULATOR) + " \"" + SWEEPCOMB_MODULEINFO_TOOL + "\" \"" + bundle +
-                      "\" \"" + out + "\"";
+    std::string cmd = std::string(SWEEPCOMB_MODULEINFO_EMULATOR) + " \"" + SWEEPCOMB_MODULEINFO_TOOL + "\" \"" +
+                      bundle + "\" \"" + out + "\"";
 #if defined(_WIN32)
     cmd = "\"" + cmd + "\"";  // cmd /c takes off the outermost pair of quotes
 #endif

@@ -68,8 +68,9 @@ TEST(IdOrder, DeclaredIdsHaveThePublishedBytesOfThisPlatform) {
                                     0x92, 0x8E, 0xBB, 0xEE, 0x25, 0x69, 0x78, 0x02};
     EXPECT_EQ(msbFirst(iComponent), linuxComponent);
     EXPECT_EQ(comGuid(iComponent), windowsComponent);
-    EXPECT_EQ(std::memcmp(vst3::Steinberg_Vst_IComponent_iid.bytes, id(onWindows ? windowsComponent : linuxComponent), 16),
-              0);
+    EXPECT_EQ(
+        std::memcmp(vst3::Steinberg_Vst_IComponent_iid.bytes, id(onWindows ? windowsComponent : linuxComponent), 16),
+        0);
     EXPECT_EQ(std::memcmp(dataPluginCID.bytes, id(native(pluginCid)), 16), 0);
     EXPECT_EQ(std::memcmp(dataControllerCID.bytes, id(native(controllerCid)), 16), 0);
 }

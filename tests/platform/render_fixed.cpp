@@ -272,8 +272,8 @@ bool render(const char* bundle, Output& o) {
             float* out = o.audio.data() + start + at;
             AudioBusBuffers inBus{1, 0, {&in}};
             AudioBusBuffers outBus{1, 0, {&out}};
-            ProcessData data{kOffline, kSample32, n, 1, 1, &inBus, &outBus, &changes.face, nullptr, nullptr, nullptr,
-                             nullptr};
+            ProcessData data{kOffline, kSample32,     n,       1,       1,       &inBus,
+                             &outBus,  &changes.face, nullptr, nullptr, nullptr, nullptr};
             if (a->process(processor, &data) != kResultOk) {
                 std::fprintf(stderr, "process refused the block at sample %d\n", start + at);
                 ok = false;
@@ -358,8 +358,8 @@ int compare(const char* fileA, const char* fileB) {
         }
     }
     if (audioDiffs) {
-        std::printf("audio: %d of %d samples differ, the first at %d (%08x, %08x)\n", audioDiffs, totalSamples,
-                    first, std::bit_cast<std::uint32_t>(a.audio[first]), std::bit_cast<std::uint32_t>(b.audio[first]));
+        std::printf("audio: %d of %d samples differ, the first at %d (%08x, %08x)\n", audioDiffs, totalSamples, first,
+                    std::bit_cast<std::uint32_t>(a.audio[first]), std::bit_cast<std::uint32_t>(b.audio[first]));
         ++failures;
     } else {
         std::printf("audio: all %d samples equal to the bit\n", totalSamples);

@@ -78,8 +78,7 @@ protected:
         ASSERT_TRUE(module) << error;
         IPluginFactory3* f = module->factory();
         void* obj = nullptr;
-        ASSERT_EQ(f->vtbl->createInstance(f, dataPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj),
-                  kResultOk);
+        ASSERT_EQ(f->vtbl->createInstance(f, dataPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj), kResultOk);
         component = static_cast<FUnknown*>(obj);
         c = reinterpret_cast<const IComponentVtbl*>(component->vtbl);
         ASSERT_EQ(c->queryInterface(component, Steinberg_Vst_IAudioProcessor_iid.bytes, &audio), kResultOk);

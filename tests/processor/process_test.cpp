@@ -15,7 +15,8 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 float rateOf(double normalized) {
-    return static_cast<float>(parameterAdjustPlain(parameterInData[0], parameterMapToPlain(parameterInData[0], normalized)));
+    return static_cast<float>(
+        parameterAdjustPlain(parameterInData[0], parameterMapToPlain(parameterInData[0], normalized)));
 }
 
 // The Rate the engine used during the last block, and the one it holds now.
@@ -164,9 +165,9 @@ TEST_F(ProcessTest, OddValuesAndIds) {
 
 TEST_F(ProcessTest, UnusableQueuesAndPointsAreSkippedAndTheRestApplied) {
     ch.addNull();
-    ch.add(parameterIdRate);                          // no points
-    ch.add(parameterIdAmount).add(0, 1.0, true);      // refused first point
-    ch.add(parameterIdAmount).add(-1, 1.0);           // a negative offset is not 0
+    ch.add(parameterIdRate);                                     // no points
+    ch.add(parameterIdAmount).add(0, 1.0, true);                 // refused first point
+    ch.add(parameterIdAmount).add(-1, 1.0);                      // a negative offset is not 0
     ch.add(parameterIdFeedback).add(0, 1.0).add(9, 0.25, true);  // refused last point
     pr.process(buf.block(64, ch.changes()));
     EXPECT_EQ(bits(pr.p->parameters[0]), bits(1.0f));

@@ -33,8 +33,7 @@ class Processor {
 public:
     Processor() {
         void* obj = nullptr;
-        EXPECT_EQ(factory.vtbl->createInstance(&factory, dataPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes,
-                                               &obj),
+        EXPECT_EQ(factory.vtbl->createInstance(&factory, dataPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj),
                   kResultOk);
         p = pluginOfComponent(obj);
     }

@@ -15,8 +15,8 @@ TEST(ProcessorSetup, BusCounts) {
         BusDirection dir;
         int32 count;
     };
-    const Case cases[] = {{kAudio, kInput, 1}, {kAudio, kOutput, 1}, {kEvent, kInput, 0},
-                          {kEvent, kOutput, 0}, {kAudio, 2, 0},      {7, kInput, 0}};
+    const Case cases[] = {{kAudio, kInput, 1},  {kAudio, kOutput, 1}, {kEvent, kInput, 0},
+                          {kEvent, kOutput, 0}, {kAudio, 2, 0},       {7, kInput, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "type " << k.type << " dir " << k.dir);
         EXPECT_EQ(pr.c()->getBusCount(pr.component(), k.type, k.dir), k.count);
@@ -42,8 +42,8 @@ TEST(ProcessorSetup, BusInfoCopiesTheWholeRecordOrRefusesWithoutWriting) {
         BusDirection dir;
         int32 index;
     };
-    const Case refused[] = {{kAudio, kOutput, 1}, {kAudio, kOutput, -1}, {kEvent, kOutput, 0},
-                            {kAudio, 2, 0},       {kAudio, -1, 0}};
+    const Case refused[] = {
+        {kAudio, kOutput, 1}, {kAudio, kOutput, -1}, {kEvent, kOutput, 0}, {kAudio, 2, 0}, {kAudio, -1, 0}};
     for (const Case& k : refused) {
         SCOPED_TRACE(testing::Message() << "type " << k.type << " dir " << k.dir << " index " << k.index);
         BusInfo info;
@@ -79,14 +79,10 @@ TEST(ProcessorSetup, OnlyOneMonoInAndOneMonoOutIsAccepted) {
         tresult result;
     };
     const Case cases[] = {
-        {{kMono}, {kMono}, 1, 1, kResultTrue},
-        {{kMono}, {kStereo}, 1, 1, kResultFalse},
-        {{kStereo}, {kMono}, 1, 1, kResultFalse},
-        {{}, {}, 0, 0, kResultFalse},
-        {{kMono, kMono}, {kMono}, 2, 1, kResultFalse},
-        {{kMono}, {kMono}, -1, 1, kInvalidArgument},
-        {{kMono}, {kMono}, 1, -1, kInvalidArgument},
-        {{kEmpty}, {kMono}, 1, 1, kResultFalse},
+        {{kMono}, {kMono}, 1, 1, kResultTrue},         {{kMono}, {kStereo}, 1, 1, kResultFalse},
+        {{kStereo}, {kMono}, 1, 1, kResultFalse},      {{}, {}, 0, 0, kResultFalse},
+        {{kMono, kMono}, {kMono}, 2, 1, kResultFalse}, {{kMono}, {kMono}, -1, 1, kInvalidArgument},
+        {{kMono}, {kMono}, 1, -1, kInvalidArgument},   {{kEmpty}, {kMono}, 1, 1, kResultFalse},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.numIns << " in, " << k.numOuts << " out");

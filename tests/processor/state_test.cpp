@@ -119,8 +119,8 @@ TEST_F(StateTest, AStreamHandedOverAtItsEndIsStillReadFromZero) {
 }
 
 TEST_F(StateTest, AShortWriteFailsTheSaveAndLeavesTheNextBlockToReconcile) {
-    for (auto spoil : {+[](host::MemoryStream& m) { m.writeLimit = 11; },
-                       +[](host::MemoryStream& m) { m.silentCounts = true; }}) {
+    for (auto spoil :
+         {+[](host::MemoryStream& m) { m.writeLimit = 11; }, +[](host::MemoryStream& m) { m.silentCounts = true; }}) {
         host::MemoryStream m;
         spoil(m);
         EXPECT_EQ(pr.getState(m.stream()), kResultFalse);
@@ -230,7 +230,8 @@ TEST(StateBlocks, ALoadWaitsWhileTheAudioThreadHoldsTheLock) {
     pr.process(buf.block(64, ch.changes()));
     EXPECT_EQ(bits(pr.engineRate()), bits(2.0f));
     EXPECT_EQ(bits(pr.engineAmountSeconds()), bits(amountSeconds(10.0f)));
-    const float fb = static_cast<float>(parameterAdjustPlain(parameterInData[2], parameterMapToPlain(parameterInData[2], 0.75)));
+    const float fb =
+        static_cast<float>(parameterAdjustPlain(parameterInData[2], parameterMapToPlain(parameterInData[2], 0.75)));
     EXPECT_EQ(bits(pr.engineFeedbackGain()), bits(feedbackGain(fb)));
 }
 

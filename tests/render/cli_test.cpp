@@ -60,43 +60,69 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
         {"output folder missing", {in, "-o", dir.path("no/out.wav")}, render::exitOutput, "does not exist"},
         {"output is a folder", {in, "-o", dir.path("folder")}, render::exitOutput, "is a folder"},
         {"unknown format", {in, "-o", out, "--format", "mp9"}, render::exitUsage, "unknown format"},
-        {"unknown extension", {in, "-o", dir.path("out.mp9")}, render::exitUsage,
+        {"unknown extension",
+         {in, "-o", dir.path("out.mp9")},
+         render::exitUsage,
          "extension .mp9 (known: .wav .flac .aiff .aif .ogg"},
         {"no extension", {in, "-o", dir.path("out")}, render::exitUsage, "has no extension"},
         {"state over the audio output", {in, "-o", out, "--save-state", out}, render::exitOutput, "the same file"},
         {"no bundle", {in, "-o", out, "--plugin", dir.path("none.vst3")}, render::exitPlugin, "cannot load"},
-        {"no factory export", {in, "-o", out, "--plugin", FAKE_MODULE_NO_FACTORY}, render::exitPlugin,
+        {"no factory export",
+         {in, "-o", out, "--plugin", FAKE_MODULE_NO_FACTORY},
+         render::exitPlugin,
          "does not export GetPluginFactory"},
-        {"entry says no", {in, "-o", out, "--plugin", FAKE_MODULE_ENTRY_FALSE}, render::exitPlugin,
-         "ModuleEntry of"},
-        {"no audio effect", {in, "-o", out, "--plugin", FAKE_MODULE_NO_EFFECT}, render::exitPlugin,
+        {"entry says no", {in, "-o", out, "--plugin", FAKE_MODULE_ENTRY_FALSE}, render::exitPlugin, "ModuleEntry of"},
+        {"no audio effect",
+         {in, "-o", out, "--plugin", FAKE_MODULE_NO_EFFECT},
+         render::exitPlugin,
          "no audio effect class"},
-        {"unknown parameter", {in, "-o", out, "--param", "Speed=3"}, render::exitUnknownParam,
+        {"unknown parameter",
+         {in, "-o", out, "--param", "Speed=3"},
+         render::exitUnknownParam,
          "no parameter \"Speed\""},
-        {"unknown automated parameter", {in, "-o", out, "--automate", "depth=0:1"}, render::exitUnknownParam,
+        {"unknown automated parameter",
+         {in, "-o", out, "--automate", "depth=0:1"},
+         render::exitUnknownParam,
          "no parameter \"depth\""},
         {"value out of range", {in, "-o", out, "--rate", "50"}, render::exitUsage, "outside Rate's range"},
-        {"set and automated", {in, "-o", out, "--rate", "2", "--automate", "rate=0:1"}, render::exitUsage,
+        {"set and automated",
+         {in, "-o", out, "--rate", "2", "--automate", "rate=0:1"},
+         render::exitUsage,
          "both set and automated"},
         {"malformed automation", {in, "-o", out, "--automate", "rate=0:1,x"}, render::exitAutomation, "point 2"},
-        {"automation out of range", {in, "-o", out, "--automate", "feedback=0:0,1:150"}, render::exitAutomation,
+        {"automation out of range",
+         {in, "-o", out, "--automate", "feedback=0:0,1:150"},
+         render::exitAutomation,
          "outside Feedback's range"},
-        {"state too short", {in, "-o", out, "--load-state", dir.path("short.state")}, render::exitState,
+        {"state too short",
+         {in, "-o", out, "--load-state", dir.path("short.state")},
+         render::exitState,
          "refused the component state (11 bytes)"},
         {"state with NaN", {in, "-o", out, "--load-state", dir.path("nan.state")}, render::exitState, "refused"},
-        {"state too big", {in, "-o", out, "--load-state", dir.path("big.state")}, render::exitState,
+        {"state too big",
+         {in, "-o", out, "--load-state", dir.path("big.state")},
+         render::exitState,
          "larger than 4096 bytes"},
-        {"state missing", {in, "-o", out, "--load-state", dir.path("none.state")}, render::exitState,
-         "cannot read"},
-        {"preset for another plug-in", {in, "-o", out, "--load-preset", dir.path("wrong-id.vstpreset")},
-         render::exitState, "wrong class ID"},
-        {"preset truncated", {in, "-o", out, "--load-preset", dir.path("truncated.vstpreset")}, render::exitState,
+        {"state missing", {in, "-o", out, "--load-state", dir.path("none.state")}, render::exitState, "cannot read"},
+        {"preset for another plug-in",
+         {in, "-o", out, "--load-preset", dir.path("wrong-id.vstpreset")},
+         render::exitState,
+         "wrong class ID"},
+        {"preset truncated",
+         {in, "-o", out, "--load-preset", dir.path("truncated.vstpreset")},
+         render::exitState,
          "truncated chunk"},
-        {"preset bad header", {in, "-o", out, "--load-preset", dir.path("bad-header.vstpreset")},
-         render::exitState, "bad header"},
-        {"preset state refused", {in, "-o", out, "--load-preset", dir.path("short-comp.vstpreset")},
-         render::exitState, "refused the component state"},
-        {"state target missing", {in, "-o", out, "--save-state", dir.path("no/s.state")}, render::exitOutput,
+        {"preset bad header",
+         {in, "-o", out, "--load-preset", dir.path("bad-header.vstpreset")},
+         render::exitState,
+         "bad header"},
+        {"preset state refused",
+         {in, "-o", out, "--load-preset", dir.path("short-comp.vstpreset")},
+         render::exitState,
+         "refused the component state"},
+        {"state target missing",
+         {in, "-o", out, "--save-state", dir.path("no/s.state")},
+         render::exitOutput,
          "does not exist"},
         {"preset target a folder", {"--save-preset", dir.path("folder")}, render::exitOutput, "is a folder"},
         {"output a device", {in, "-o", "/dev/null"}, render::exitOutput, "not a regular file"},
@@ -123,8 +149,10 @@ TEST(RenderCli, AStoppedRenderLeavesNothingAndAKilledOneAPlainlyNamedPart) {
         int signal;
         int code;
     };
-    const Case cases[] = {{SIGINT, render::exitInterrupted}, {SIGTERM, render::exitInterrupted},
-                          {SIGHUP, render::exitInterrupted}, {SIGPIPE, render::exitInterrupted},
+    const Case cases[] = {{SIGINT, render::exitInterrupted},
+                          {SIGTERM, render::exitInterrupted},
+                          {SIGHUP, render::exitInterrupted},
+                          {SIGPIPE, render::exitInterrupted},
                           {SIGKILL, 128 + SIGKILL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
@@ -136,15 +164,15 @@ TEST(RenderCli, AStoppedRenderLeavesNothingAndAKilledOneAPlainlyNamedPart) {
         EXPECT_EQ(waitRender(pid), c.code);
         if (c.signal == SIGKILL)
             EXPECT_EQ(dir.files(), std::set<std::string>{std::filesystem::path(part).filename().string()});
-        else
-            EXPECT_TRUE(dir.files().empty());
+        else EXPECT_TRUE(dir.files().empty());
     }
 }
 
 TEST(RenderCli, KeepsAHangUpIgnoredAsItsCallerAsked) {
     // As under nohup: SIGHUP ignored when the renderer starts.
     Scratch dir;
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &old);
     int pid = startRender({"-o", dir.path("out.wav"), "--block", "1", "--tail", "1", "--quiet"});
@@ -170,8 +198,8 @@ TEST(RenderCli, ChannelsGetTheirOwnProcessorAndSpreadShiftsTheLfo) {
     std::vector<float> padded(static_cast<std::size_t>(pre), 0.0f);
     padded.insert(padded.end(), mono.begin(), mono.end());
     writeWav(dir.path("padded.wav"), padded, 1, rate);
-    const std::vector<std::string> settings = {"--rate", "2", "--amount", "80", "--feedback", "50",
-                                               "--block", "1", "--tail", "0", "--quiet"};
+    const std::vector<std::string> settings = {"--rate",  "2", "--amount", "80", "--feedback", "50",
+                                               "--block", "1", "--tail",   "0",  "--quiet"};
     auto with = [&](std::vector<std::string> a) {
         a.insert(a.end(), settings.begin(), settings.end());
         return a;

@@ -29,8 +29,8 @@ float delivered(int record, double plain) {
 // activation, handed the starting values in a zero-sample block and prepared
 // again (the host re-activates it), then per block the values at its start,
 // under flush-to-zero.
-std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int block, double rate,
-                                double feedback, const render::Automation& amount) {
+std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int block, double rate, double feedback,
+                                const render::Automation& amount) {
     engine e;
     engine_init(&e);
     float applied[3];
@@ -79,7 +79,8 @@ TEST(EngineMatch, RendererEqualsTheEngineBitForBit) {
 
     Scratch dir;
     for (int rate : {44100, 48000}) {
-        std::vector<float> x = testSignal(static_cast<std::size_t>(rate * 6 / 10), rate, s + static_cast<std::uint64_t>(rate));
+        std::vector<float> x =
+            testSignal(static_cast<std::size_t>(rate * 6 / 10), rate, s + static_cast<std::uint64_t>(rate));
         std::string in = dir.path("in" + std::to_string(rate) + ".wav");
         writeWav(in, x, 1, rate);
         for (int block : {1, 256, 4096}) {

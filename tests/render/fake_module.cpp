@@ -28,8 +28,8 @@ tresult create(void*, FIDString, FIDString, void** obj) {
 tresult classInfo2(void*, int32, PClassInfo2*) { return kResultFalse; }
 tresult classInfoW(void*, int32, PClassInfoW*) { return kResultFalse; }
 tresult hostContext(void*, FUnknown*) { return kResultOk; }
-const IPluginFactory3Vtbl vtbl = {query, ref, ref, factoryInfo, countClasses, classInfo, create,
-                                  classInfo2, classInfoW, hostContext};
+const IPluginFactory3Vtbl vtbl = {query,     ref,    ref,        factoryInfo, countClasses,
+                                  classInfo, create, classInfo2, classInfoW,  hostContext};
 IPluginFactory3 factory{&vtbl};
 }  // namespace
 

@@ -22,9 +22,31 @@ TEST(Options, TakesAFullCommandLine) {
     Options o;
     std::string error;
     int code = 0;
-    ASSERT_TRUE(parse({"in.wav", "-o", "out.flac", "--format=flac-24", "--rate", "0.5", "--amount=70", "--feedback",
-                       "-40", "--param", "Rate=2", "--automate", "amount=0:10,2.5:90", "--block", "64", "--spread",
-                       "90", "--mix", "50", "--tail", "1.5", "--load-preset", "p.vstpreset", "--save-state", "s.bin",
+    ASSERT_TRUE(parse({"in.wav",
+                       "-o",
+                       "out.flac",
+                       "--format=flac-24",
+                       "--rate",
+                       "0.5",
+                       "--amount=70",
+                       "--feedback",
+                       "-40",
+                       "--param",
+                       "Rate=2",
+                       "--automate",
+                       "amount=0:10,2.5:90",
+                       "--block",
+                       "64",
+                       "--spread",
+                       "90",
+                       "--mix",
+                       "50",
+                       "--tail",
+                       "1.5",
+                       "--load-preset",
+                       "p.vstpreset",
+                       "--save-state",
+                       "s.bin",
                        "-q"},
                       o, error, code))
         << error;
@@ -121,9 +143,9 @@ TEST(Automation, ParsesPointsAndInterpolatesLinearly) {
 }
 
 TEST(Automation, RefusesMalformedText) {
-    const char* bad[] = {"rate",          "=0:1",       "rate=",        "rate=0",       "rate=0:",
-                         "rate=:1",       "rate=0:1,",  "rate=0:1,,2:3", "rate=1:1,1:2", "rate=2:1,1:2",
-                         "rate=-1:1",     "rate=0:x",   "rate=0:inf",   "rate=0:1;2:3", "rate=0 : 1"};
+    const char* bad[] = {"rate",      "=0:1",      "rate=",         "rate=0",       "rate=0:",
+                         "rate=:1",   "rate=0:1,", "rate=0:1,,2:3", "rate=1:1,1:2", "rate=2:1,1:2",
+                         "rate=-1:1", "rate=0:x",  "rate=0:inf",    "rate=0:1;2:3", "rate=0 : 1"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         render::Automation a;

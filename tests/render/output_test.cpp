@@ -26,14 +26,14 @@ std::vector<int> readInts(const std::string& path) {
 // as written here; blocks of one keep a NaN to its own sample.
 const std::vector<float> edgeSamples = {
     0.5f,
-    1.0f,                      // one step beyond the top of every integer scale
-    -1.0f,                     // the bottom of every scale
+    1.0f,   // one step beyond the top of every integer scale
+    -1.0f,  // the bottom of every scale
     1.5f,
     -1.5f,
-    32766.5f / 32768,          // a tie: to even, 32766, at 16 bits
-    32767.49f / 32768,         // 32767: in range at 16 bits
-    -32768.5f / 32768,         // a tie: to even, -32768, in range
-    -32768.6f / 32768,         // below the bottom
+    32766.5f / 32768,   // a tie: to even, 32766, at 16 bits
+    32767.49f / 32768,  // 32767: in range at 16 bits
+    -32768.5f / 32768,  // a tie: to even, -32768, in range
+    -32768.6f / 32768,  // below the bottom
     1e30f,
     std::numeric_limits<float>::quiet_NaN(),  // (an infinity would come out as NaN: y * 0 + inf)
 };
@@ -52,7 +52,9 @@ TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
     };
     const Case cases[] = {
         {"16.wav", "wav-16", 5, {16384, 32767, -32768, 32767, -32768, 32766, 32767, -32768, -32768, 32767, 0}},
-        {"24.flac", "", 6,
+        {"24.flac",
+         "",
+         6,
          {4194304, 8388607, -8388608, 8388607, -8388608, 8388224, 8388478, -8388608, -8388608, 8388607, 0}},
     };
     for (const Case& c : cases) {
@@ -61,9 +63,9 @@ TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
         if (!c.format.empty()) args.insert(args.end(), {"--format", c.format});
         RunResult r = runRender(args);
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_NE(r.err.find(": " + std::to_string(c.clipped) +
-                             " samples clipped; lower the input or choose a float format"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.err.find(": " + std::to_string(c.clipped) + " samples clipped; lower the input or choose a float format"),
+            std::string::npos)
             << r.err;
         EXPECT_NE(r.err.find(": 1 samples were not a number and were written as 0"), std::string::npos) << r.err;
         std::vector<int> got = readInts(dir.path(c.name));
@@ -104,8 +106,7 @@ TEST(RenderOutput, FloatWavReadsWithoutAWarning) {
     stereo.insert(stereo.end(), stereo.begin(), stereo.end());
     writeWav(dir.path("stereo.wav"), stereo, 2, 44100);
     ASSERT_EQ(runRender({"-o", dir.path("mono.wav"), "--tail", "0", "--quiet"}).code, 0);
-    ASSERT_EQ(runRender({dir.path("stereo.wav"), "-o", dir.path("stereo-out.wav"), "--tail", "0", "--quiet"}).code,
-              0);
+    ASSERT_EQ(runRender({dir.path("stereo.wav"), "-o", dir.path("stereo-out.wav"), "--tail", "0", "--quiet"}).code, 0);
     // The same render twice gives the same bytes: no time stamps.
     ASSERT_EQ(runRender({"-o", dir.path("again.wav"), "--tail", "0", "--quiet"}).code, 0);
     EXPECT_EQ(readBytes(dir.path("mono.wav")), readBytes(dir.path("again.wav")));
@@ -141,8 +142,8 @@ TEST(RenderOutput, SettingsHoldFromTheFirstSample) {
     std::vector<float> click(48000, 0.0f);
     click[0] = 1.0f;
     writeWav(dir.path("click.wav"), click, 1, 48000);
-    RunResult r = runRender({dir.path("click.wav"), "-o", dir.path("ring.wav"), "--feedback", "99.9", "--amount",
-                             "0", "--tail", "0", "--quiet"});
+    RunResult r = runRender({dir.path("click.wav"), "-o", dir.path("ring.wav"), "--feedback", "99.9", "--amount", "0",
+                             "--tail", "0", "--quiet"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<float> y = readWav(dir.path("ring.wav"));
     ASSERT_EQ(y.size(), click.size());

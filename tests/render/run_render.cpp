@@ -63,7 +63,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
 RunResult runRender(const std::vector<std::string>& args) { return runProgram(SWEEPCOMB_RENDER, args); }
 
-int startRender(const std::vector<std::string>& args) { return spawn(SWEEPCOMB_RENDER, args, "/dev/null", "/dev/null"); }
+int startRender(const std::vector<std::string>& args) {
+    return spawn(SWEEPCOMB_RENDER, args, "/dev/null", "/dev/null");
+}
 
 bool onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -101,7 +103,8 @@ void writeWav(const std::string& path, const std::vector<float>& interleaved, in
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (f == nullptr) throw std::runtime_error("cannot write " + path);
-    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels)));
+    sf_writef_float(f, interleaved.data(),
+                    static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels)));
     sf_close(f);
 }
 

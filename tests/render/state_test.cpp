@@ -58,9 +58,9 @@ TEST(RenderState, SavedStatesAndPresetsRoundTrip) {
     EXPECT_NE(r.out.find("-60.00"), std::string::npos) << r.out;
 
     // Settings on top of a loaded state change only what they name.
-    ASSERT_EQ(runRender({"--load-state", dir.path("a.state"), "--amount", "75", "--save-state", dir.path("d.state")})
-                  .code,
-              0);
+    ASSERT_EQ(
+        runRender({"--load-state", dir.path("a.state"), "--amount", "75", "--save-state", dir.path("d.state")}).code,
+        0);
     EXPECT_EQ(readBytes(dir.path("d.state")), stateOf(kept(0, 3.5), kept(1, 75), kept(2, -60)));
 }
 
