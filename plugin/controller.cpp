@@ -4,13 +4,13 @@
 //
 // The controller keeps its own three plain values and never calls the
 // processor or the host: the host carries changes between the two.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "data/parameters.h"
+#include "data/state_codec.h"
 #include "plugin/controller.h"
 #include "plugin/state_read.h"
 
@@ -24,14 +24,6 @@ const ParameterInData& recordOrRate(ParamID id, int* slot) {
     int r = parameterRecordOfId(id);
     *slot = r < 0 ? 0 : r;
     return parameterInData[*slot];
-}
-
-// Value k of the 12-byte state, stored little-endian whatever the machine.
-float stateValue(const unsigned char* bytes, int k) {
-    const unsigned char* b = bytes + 4 * k;
-    std::uint32_t u =
-        std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-    return std::bit_cast<float>(u);
 }
 
 }  // namespace
@@ -60,24 +52,15 @@ tresult controllerSetComponentState(void* self, IBStream* state) {
     void* buffer = nullptr;
     int64 length = 0;
     if (stateRead(state, &buffer, &length) != 0) return kResultFalse;
-    if (length != 12) {
-        std::free(buffer);
-        return kResultFalse;
-    }
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    // All three are judged before the first store: they change together or not at all.
     float values[parameterCount];
-    for (std::size_t k = 0; k < parameterCount; ++k) {
-        values[k] = stateValue(bytes, static_cast<int>(k));
-        // All three are judged before the first store: they change together or not at all.
-        if (std::isnan(values[k])) {
-            std::free(buffer);
-            return kResultFalse;
-        }
-    }
+    const bool valid = length == static_cast<int64>(stateSize) &&
+                       stateDecode(static_cast<const unsigned char*>(buffer), stateSize, values);
+    std::free(buffer);
+    if (!valid) return kResultFalse;
     for (std::size_t k = 0; k < parameterCount; ++k) {
         c->parameters[k] = parameterAdjustPlain(parameterInData[k], static_cast<double>(values[k]));
     }
-    std::free(buffer);
     return kResultOk;
 }
 

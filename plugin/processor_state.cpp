@@ -2,11 +2,11 @@
 // 32-bit floats) and the state side of syncLock. The state calls never touch
 // the engine: they meet the audio thread in parametersSync, and the audio
 // thread applies loaded values at its next block that gets the lock.
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 
 #include "data/parameters.h"
+#include "data/state_codec.h"
 #include "plugin/plugin.h"
 #include "plugin/state_read.h"
 #include "plugin/sync_lock.h"
@@ -21,8 +21,6 @@
 using namespace vst3;
 
 namespace {
-
-constexpr int stateSize = 12;
 
 // Lets the audio thread finish its parameter changes before the next attempt.
 void yieldProcessor() {
@@ -40,34 +38,23 @@ void syncLockTake(plugin* p) {
 
 void syncLockRelease(plugin* p) { ::syncLockRelease(&p->syncLock); }
 
-void putFloat(unsigned char* at, float v) {
-    std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-float getFloat(const unsigned char* at) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-    return std::bit_cast<float>(u);
-}
-
 }  // namespace
 
 tresult pluginGetState(void* self, IBStream* s) {
     plugin* p = pluginOfComponent(self);
     if (s == nullptr) return kResultFalse;
-    auto* bytes = static_cast<unsigned char*>(std::malloc(stateSize));
-    if (bytes == nullptr) return kResultFalse;
+    float values[parameterCount];
     syncLockTake(p);
-    for (std::size_t k = 0; k < parameterCount; ++k) putFloat(bytes + 4 * k, p->parametersSync[k]);
+    for (std::size_t k = 0; k < parameterCount; ++k) values[k] = p->parametersSync[k];
     p->synced = 0;
     syncLockRelease(p);
+    unsigned char bytes[stateSize];
+    stateEncode(values, bytes);
     // One write, not continued when short: a host's stream that takes fewer
     // bytes has failed the save.
     int32 written = 0;
-    s->vtbl->write(s, bytes, stateSize, &written);
-    std::free(bytes);
-    return written == stateSize ? kResultOk : kResultFalse;
+    s->vtbl->write(s, bytes, static_cast<int32>(stateSize), &written);
+    return written == static_cast<int32>(stateSize) ? kResultOk : kResultFalse;
 }
 
 tresult pluginSetState(void* self, IBStream* s) {
@@ -76,16 +63,9 @@ tresult pluginSetState(void* self, IBStream* s) {
     void* buffer = nullptr;
     std::int64_t length = 0;
     if (stateRead(s, &buffer, &length) != 0) return kResultFalse;
-    if (length != stateSize) {
-        std::free(buffer);
-        return kResultFalse;
-    }
     float values[parameterCount];
-    bool valid = true;
-    for (std::size_t k = 0; k < parameterCount; ++k) {
-        values[k] = getFloat(static_cast<const unsigned char*>(buffer) + 4 * k);
-        valid = valid && !std::isnan(values[k]);
-    }
+    const bool valid = length == static_cast<std::int64_t>(stateSize) &&
+                       stateDecode(static_cast<const unsigned char*>(buffer), stateSize, values);
     std::free(buffer);
     if (!valid) return kResultFalse;
     float limited[parameterCount];

@@ -100,16 +100,16 @@ TEST(Allocations, FailedActivationLeavesNoMemoryAndProcessSilent) {
     EXPECT_NE(pr.p->mem, nullptr);
 }
 
-TEST(Allocations, FailedStateBuffersRefuseAndChangeNothing) {
-    if (!alloc_counter::canFail()) GTEST_SKIP() << "allocation failures need the replaced malloc";
+TEST(Allocations, GetStateAllocatesNothingAndAFailedLoadBufferChangesNothing) {
     Processor pr;
     ASSERT_EQ(pr.initialize(), kResultOk);
-    host::MemoryStream out;
-    alloc_counter::failNext();
-    EXPECT_EQ(pr.getState(out.stream()), kResultFalse);
-    EXPECT_EQ(out.writes, 0);
-    EXPECT_EQ(pr.p->synced, 1);
+    // A stream with room for the bytes: its own write then allocates nothing either.
+    host::MemoryStream out(std::vector<std::uint8_t>(12, 0));
+    alloc_counter::start();
+    EXPECT_EQ(pr.getState(out.stream()), kResultOk);
+    EXPECT_EQ(alloc_counter::stop(), 0);
 
+    if (!alloc_counter::canFail()) GTEST_SKIP() << "allocation failures need the replaced malloc";
     host::MemoryStream in(std::vector<std::uint8_t>(12, 0));
     alloc_counter::failNext();
     EXPECT_EQ(pr.setState(in.stream()), kResultFalse);
