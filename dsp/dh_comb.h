@@ -4,7 +4,7 @@
 // A delay of D cells is read by linear interpolation between neighbours.
 // Settings, coefficients and smoothing live in dh_comb; the ring's cells and
 // write index live apart in dh_comb_memory, over a block the caller owns.
-// Products of the signal go through fp_env_mul, so that a product rounding
+// Products of the signal go through fp_env_mul_as_x86, so that a product rounding
 // up to the smallest normal is flushed alike on every instruction set.
 #pragma once
 
@@ -124,19 +124,19 @@ inline float dh_comb_read(const float* cells, uint64_t length, uint64_t k, uint6
     const uint64_t n = k < dist ? k - dist + length : k - dist;
     const float a = cells[n];
     const float b = cells[n == 0 ? length - 1 : n - 1];
-    return a + fp_env_mul(b - a, frac);
+    return a + fp_env_mul_as_x86(b - a, frac);
 }
 
 inline float dh_comb_tick(const dh_comb* c, dh_comb_memory* m, float x) {
     const uint64_t len = c->length;
     uint64_t k = m->write_index;
     const float r = dh_comb_read(m->cells, len, k, c->fb_int, c->fb_frac);
-    const float v = fp_env_mul(r, c->fb.current) + x;
+    const float v = fp_env_mul_as_x86(r, c->fb.current) + x;
     k = k + 1 == len ? 0 : k + 1;
     m->write_index = k;
     m->cells[k] = v;
     const float q = dh_comb_read(m->cells, len, k, c->ff_int, c->ff_frac);
-    return fp_env_mul(q, c->ff.current) + fp_env_mul(v, c->blend.current);
+    return fp_env_mul_as_x86(q, c->ff.current) + fp_env_mul_as_x86(v, c->blend.current);
 }
 
 inline void dh_comb_clear(dh_comb* c, dh_comb_memory* m, float x0) {

@@ -1,0 +1,347 @@
+// The lanes path: a block of the flanger L::n samples at a time, over a
+// straight copy of the ring, for any lane form (dsp/lanes.h). Internal to
+// each unit that instantiates it (dsp/engine_lanes.cpp for one and four
+// lanes, dsp/engine_lanes8.cpp for eight), so that nothing it makes is
+// shared between units built for different instruction sets. The map at the
+// top of dsp/engine.cpp says which steps of the reference each function
+// restates and why the bits are the same.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+
+#include "dsp/dh_flanger.h"
+#include "dsp/lanes1.h"
+#include "dsp/lanes_sweep.h"
+
+namespace {
+
+// Samples per chunk, and the longest ring the path copies straight (2 ms at
+// about 1 MHz).
+constexpr int32_t lanes_chunk = 256;
+constexpr int32_t lanes_max_len = 2048;
+
+// The gains by index: blend, feedforward, feedback.
+constexpr int lanes_gains = 3;
+
+// The block's working state, kept in locals while it runs.
+struct lanes_state {
+    float delay;          // the smoothed feedforward delay (comb.ff_delay_current)
+    float pole, snap_sq;  // the delay smoother's coefficients
+    float fs;
+    float gain[lanes_gains], gain_target[lanes_gains], gain_pole[lanes_gains];
+    bool gain_moves[lanes_gains];
+    float* cells;  // the ring, its length and its newest cell
+    int32_t len, k;
+    int32_t fb_int;
+    float fb_frac;
+};
+
+// One step of the delay toward its target: dh_smoother_tick_snap.
+inline void delay_smooth(float& delay, float target, float pole, float snap_sq) {
+    const float s = ((delay - target) * pole) + target;
+    const float d = s - target;
+    delay = __builtin_expect(d * d <= snap_sq, 1) ? target : s;
+}
+
+// The delay's steps over the group of samples from j, from the targets in
+// buf to the delays. In a slow sweep most steps snap onto their target, and
+// a step after one that snapped starts from the previous target: the
+// group's steps are then the same steps from its targets shifted by one,
+// all at once. When every one of them snaps, the delays are the targets
+// already in buf; otherwise the group runs step by step.
+template <lane_form L>
+void smooth_group(float* buf, int32_t j, float& delay, float pole, float snap_sq, typename L::f pole_v,
+                  typename L::f snap_v) {
+    if constexpr (L::n > 1) {
+        using F = typename L::f;
+        const F t = L::load(buf + j);
+        const F s = ((L::shift_in(t, delay) - t) * pole_v) + t;
+        const F d = s - t;
+        if (L::all(L::le(d * d, snap_v))) {
+            delay = buf[j + L::n - 1];
+            return;
+        }
+    }
+    for (int32_t i = j; i < j + L::n; ++i) {
+        delay_smooth(delay, buf[i], pole, snap_sq);
+        buf[i] = delay;
+    }
+}
+
+// The moving gains' steps for the samples [from, to) into gains[g]
+// (dh_smoother_tick, one chain per gain); a landed gain is its own value.
+inline void gains_run(lanes_state& st, float (*gains)[lanes_chunk], int32_t from, int32_t to) {
+    for (int g = 0; g < lanes_gains; ++g) {
+        float* out = gains[g];
+        float v = st.gain[g];
+        if (st.gain_moves[g]) {
+            const float t = st.gain_target[g], p = st.gain_pole[g];
+            for (int32_t s = from; s < to; ++s) {
+                v = ((v - t) * p) + t;
+                out[s] = v;
+            }
+            st.gain[g] = v;
+        } else {
+            for (int32_t s = from; s < to; ++s) out[s] = v;
+        }
+    }
+}
+
+// What comb_group reads: lin[i] for i < len is the ring from its oldest cell
+// on, lin[len + j] the chunk's sample j; the rest in every lane. The gains
+// are here when they stay put, in the chunk's gain rows when they move.
+template <lane_form L>
+struct comb_lanes {
+    using F = typename L::f;
+    using I = typename L::i;
+    float* lin;
+    int32_t len, fb_int;
+    I len_lanes, iota;
+    F fb_frac, fs;
+    F gain[lanes_gains];
+
+    comb_lanes(float* cells, const lanes_state& st)
+        : lin(cells),
+          len(st.len),
+          fb_int(st.fb_int),
+          len_lanes(L::splat_int(st.len)),
+          iota(L::iota()),
+          fb_frac(L::splat(st.fb_frac)),
+          fs(L::splat(st.fs)),
+          gain{L::splat(st.gain[0]), L::splat(st.gain[1]), L::splat(st.gain[2])} {}
+};
+
+// Samples j .. j + L::n - 1 of the chunk through the comb, from their
+// smoothed delays: dh_comb_tick's steps and their order, lane by lane, with
+// the split of dh_comb_do_update_coeffs for a bounded delay (truncation).
+// Only the ring's indices become plain offsets into lin.
+template <lane_form L, bool gains_move>
+typename L::f comb_group(const comb_lanes<L>& c, const float* delays, const float (*gains)[lanes_chunk], const float* x,
+                         float* y, int32_t j) {
+    using F = typename L::f;
+    using I = typename L::i;
+    F blend = c.gain[0], ff = c.gain[1], fb = c.gain[2];
+    if constexpr (gains_move) {
+        blend = L::load(gains[0] + j);
+        ff = L::load(gains[1] + j);
+        fb = L::load(gains[2] + j);
+    }
+    const F cells_d = L::load(delays + j) * c.fs;
+    const I whole = L::trunc(cells_d);
+    const F frac = cells_d - L::to_float(whole);
+    // The feedback tap reads fb_int + 1 and fb_int + 2 cells before each new
+    // one: with fb_int >= L::n - 1 none of them is this group's own.
+    const float* tap = c.lin + c.len + j - 1 - c.fb_int;
+    const F a = L::load(tap);
+    const F r = a + L::mul_as_x86(L::load(tap - 1) - a, c.fb_frac);
+    const F v = L::mul_as_x86(r, fb) + L::load(x + j);
+    L::store(c.lin + c.len + j, v);
+    // The feedforward tap reads whole and whole + 1 cells back; the group's
+    // new cells are stored, so whole = 0 reads v itself. whole + 1 = len is
+    // the one read the ring wraps onto the cell just written (n - 1 below 0).
+    const I pos = c.iota + L::splat_int(c.len + j);
+    const I ie = pos - whole;
+    const I wraps = L::eq(whole + L::splat_int(1), c.len_lanes);
+    const I ib = (pos & wraps) | ((ie - L::splat_int(1)) & ~wraps);
+    F e, b;
+    L::gather2(c.lin, c.len + j, ie, ib, e, b);
+    const F q = e + L::mul_as_x86(b - e, frac);
+    const F out = L::mul_as_x86(q, ff) + L::mul_as_x86(v, blend);
+    L::store(y + j, out);
+    return out;
+}
+
+// All exponent bits set: an infinity or a NaN.
+template <lane_form L>
+typename L::i non_finite(typename L::f v) {
+    const typename L::i e = L::splat_int(0x7F800000);
+    return L::eq(L::bits(v) & e, e);
+}
+
+// n cells from `from` to `to` (the two never overlap), L::n at a time.
+template <lane_form L>
+void copy_cells(float* to, const float* from, int32_t n) {
+    int32_t i = 0;
+    for (; i + L::n <= n; i += L::n) L::store(to + i, L::load(from + i));
+    // The rest as one more vector ending at n, over cells already copied,
+    // rather than a branch per cell.
+    if (i < n && n >= L::n) {
+        L::store(to + n - L::n, L::load(from + n - L::n));
+        return;
+    }
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+// One chunk of m samples, its phases in buf. Three steps run on it in a
+// pipeline, each a group of samples ahead of the next: the sines, targets
+// and moving gains; the delay smoothing (the one chain of dependent steps
+// from sample to sample besides the moving gains); the comb. The processor
+// then works on one group's sines and comb while another's chains run,
+// instead of one waiting for the other. Returns whether every output it
+// made was finite.
+template <lane_form L, bool gains_move>
+bool lanes_chunk_run(lanes_state& st, float* lin, float* buf, float (*gains)[lanes_chunk], float centre, float amount,
+                     float& target, const float* x, float* y, int32_t m) {
+    assert(m > 0 && m <= lanes_chunk);
+    const int32_t len = st.len, k = st.k;
+    const comb_lanes<L> c(lin, st);
+    const comb_lanes<lanes1> c1(lin, st);
+    const float pole = st.pole, snap_sq = st.snap_sq;
+    const typename L::f centre_v = L::splat(centre), amount_v = L::splat(amount);
+    const typename L::f pole_v = L::splat(pole), snap_v = L::splat(snap_sq);
+    float delay = st.delay;
+    int32_t swept = 0, smoothed = 0;
+    const auto sweep_to = [&](int32_t end) {
+        end = end < m ? end : m;
+        targets_of_phases<L>(buf, swept, end, centre, amount);
+        if constexpr (gains_move) gains_run(st, gains, swept, end);
+        swept = end;
+    };
+    const auto smooth_to = [&](int32_t end) {
+        end = end < m ? end : m;
+        if (end == m && smoothed < m) target = buf[m - 1];  // the block's last target, kept by the engine
+        for (; smoothed + L::n <= end; smoothed += L::n) {
+            smooth_group<L>(buf, smoothed, delay, pole, snap_sq, pole_v, snap_v);
+        }
+        for (; smoothed < end; ++smoothed) {
+            delay_smooth(delay, buf[smoothed], pole, snap_sq);
+            buf[smoothed] = delay;
+        }
+    };
+    constexpr int32_t g = L::n;
+    sweep_to(2 * g);
+    smooth_to(g);
+    // The ring's copy after the first chain steps are under way: its work
+    // then runs beside them.
+    copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
+    copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
+    int32_t j = 0;
+    typename L::i bad = L::splat_int(0);
+    lanes1::i bad1 = 0;
+    // The steady state, each group's steps by themselves: the sines and
+    // gains two groups ahead, the smoothing one ahead, the comb. It stops
+    // two groups short of the chunk's end; the rest runs step after step.
+    if (m >= 3 * g) {
+        for (; j + 3 * g <= m; j += g) {
+            target_group<L>(buf, j + 2 * g, centre_v, amount_v);
+            if constexpr (gains_move) gains_run(st, gains, j + 2 * g, j + 3 * g);
+            smooth_group<L>(buf, j + g, delay, pole, snap_sq, pole_v, snap_v);
+            bad = bad | non_finite<L>(comb_group<L, gains_move>(c, buf, gains, x, y, j));
+        }
+        swept = j + 2 * g;
+        smoothed = j + g;
+    }
+    sweep_to(m);
+    smooth_to(m);
+    for (; j + g <= m; j += g) bad = bad | non_finite<L>(comb_group<L, gains_move>(c, buf, gains, x, y, j));
+    for (; j < m; ++j) bad1 = bad1 | non_finite<lanes1>(comb_group<lanes1, gains_move>(c1, buf, gains, x, y, j));
+    st.delay = delay;
+
+    // The newest min(m, len) cells back into the ring, at (k + 1 + j) mod len.
+    const int32_t first = m > len ? m - len : 0;
+    int32_t p = k + 1 + first;
+    while (p >= len) p -= len;
+    const int32_t count = m - first;
+    const int32_t head = len - p < count ? len - p : count;
+    copy_cells<L>(st.cells + p, lin + len + first, head);
+    copy_cells<L>(st.cells, lin + len + first + head, count - head);
+    int32_t kn = k + m;
+    while (kn >= len) kn -= len;
+    st.k = kn;
+    return L::none(bad) && lanes1::none(bad1);
+}
+
+// Whether the path takes the block as f holds it: a short ring with the
+// feedback tap at least a group back; a pole for which the smoothing step
+// stays between delay and target (its rounding errors are far below the
+// pole's pull for a pole in [0, 1 - 2^-20]); and the whole sweep inside the
+// ring. The sweep's sine lies in [-1, 1] (dh_approx_sin_cycle), so every
+// target c + s * a lies in [c - |a|, c + |a|] as rounded (rounding is
+// monotonic), and the smoothing keeps the delay between its start and the
+// targets, so every delay lies there too. All give a cell count in
+// [0, trunc_limit): the clamp at 0 and the cut of dh_comb_do_update_coeffs
+// never apply, and no delay or target is -0 (a sum of non-negative terms
+// that rounds to zero is +0), so the split is plain truncation. False for a
+// NaN anywhere.
+template <lane_form L>
+bool lanes_admit(const dh_flanger* f) {
+    const dh_comb& c = f->comb;
+    const auto len = static_cast<int64_t>(c.length);
+    const auto fb_int = static_cast<int64_t>(c.fb_int);
+    const float pole = c.delay_smoother.pole;
+    if (len > lanes_max_len || fb_int < L::n - 1 || fb_int > len - 2) return false;
+    if (!(pole >= 0.0f && pole <= 1.0f - 0x1p-20f)) return false;
+    const float trunc_limit = static_cast<float>(len);
+    const float a = lanes1::from_bits(lanes1::bits(f->amount) & INT32_MAX);
+    const float lo = f->centre_delay - a;
+    const float hi = f->centre_delay + a;
+    const float dc = c.ff_delay_current * c.sample_rate;
+    return lo >= 0.0f && hi * c.sample_rate < trunc_limit && dc >= 0.0f && dc < trunc_limit &&
+           lanes1::bits(c.ff_delay_current) != INT32_MIN;
+}
+
+// A block of n samples on the path, which lanes_admit took; step is the
+// LFO's step per sample (dh_lfo_step), in [0, 1), and the phase lies in
+// [0, 1). Returns whether every output sample was finite.
+template <lane_form L>
+bool lanes_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
+    assert(lanes_admit<L>(f));
+    assert(step >= 0.0f && step < 1.0f && f->lfo.phase >= 0.0f && f->lfo.phase < 1.0f);
+    dh_comb* c = &f->comb;
+    lanes_state st{};
+    st.delay = c->ff_delay_current;
+    st.pole = c->delay_smoother.pole;
+    st.snap_sq = c->delay_smoother.snap_thresh_sq;
+    st.fs = c->sample_rate;
+    const dh_comb_gain* gains[lanes_gains] = {&c->blend, &c->ff, &c->fb};
+    bool gains_move = false;
+    for (int g = 0; g < lanes_gains; ++g) {
+        st.gain[g] = gains[g]->current;
+        st.gain_target[g] = gains[g]->target;
+        st.gain_pole[g] = gains[g]->smoother.pole;
+        // A gain whose step returns its value bit for bit stays there: the
+        // step is a pure function of the value and the target, which only
+        // changes between blocks.
+        const float next = ((st.gain[g] - st.gain_target[g]) * st.gain_pole[g]) + st.gain_target[g];
+        st.gain_moves[g] = lanes1::bits(next) != lanes1::bits(st.gain[g]);
+        gains_move = gains_move || st.gain_moves[g];
+    }
+    st.cells = f->memory.cells;
+    st.len = static_cast<int32_t>(c->length);
+    st.k = static_cast<int32_t>(f->memory.write_index);
+    st.fb_int = static_cast<int32_t>(c->fb_int);
+    st.fb_frac = c->fb_frac;
+
+    float phase = f->lfo.phase;
+    float target = c->ff_delay;
+    bool finite = true;
+    float buf[lanes_chunk];
+    float gain_rows[lanes_gains][lanes_chunk];
+    float lin[lanes_max_len + lanes_chunk];
+    for (uint64_t base = 0; base < n; base += lanes_chunk) {
+        const auto m = static_cast<int32_t>(n - base < lanes_chunk ? n - base : lanes_chunk);
+        sweep_phases<L>(phase, step, buf, m);
+        const bool ok = gains_move ? lanes_chunk_run<L, true>(st, lin, buf, gain_rows, f->centre_delay, f->amount,
+                                                              target, in + base, out + base, m)
+                                   : lanes_chunk_run<L, false>(st, lin, buf, gain_rows, f->centre_delay, f->amount,
+                                                               target, in + base, out + base, m);
+        finite = finite && ok;
+    }
+
+    f->lfo.phase = phase;
+    c->ff_delay = target;
+    c->ff_delay_current = st.delay;
+    // The split as comb_group makes it for a bounded delay.
+    const float cells_d = st.delay * st.fs;
+    const int32_t whole = lanes1::trunc(cells_d);
+    c->ff_int = static_cast<uint64_t>(whole);
+    c->ff_frac = cells_d - lanes1::to_float(whole);
+    c->blend.current = st.gain[0];
+    c->ff.current = st.gain[1];
+    c->fb.current = st.gain[2];
+    f->memory.write_index = static_cast<uint64_t>(st.k);
+    return finite;
+}
+
+}  // namespace
