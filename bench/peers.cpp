@@ -139,7 +139,7 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--module-only") {
             o.moduleOnly = true;
         } else if (a == "--block" && more) {
-            o.onlyBlock = std::atoi(argv[++i]);
+            o.onlyBlock = std::clamp(std::atoi(argv[++i]), 1, 4096);
         } else if (a == "--mode" && more && modeOfName(argv[i + 1], &o.mode)) {
             o.oneMode = true;
             ++i;
@@ -165,8 +165,8 @@ void printText(const Options& o, const std::vector<std::unique_ptr<Peer>>& peers
     }
     for (Mode m : shown) std::printf("  %-15s", modeName(m));
     std::printf("\n");
-    for (int b : blockSizes) {
-        if (o.onlyBlock != 0 && b != o.onlyBlock) continue;
+    for (int b : o.onlyBlock != 0 ? std::vector<int>{o.onlyBlock}
+                                  : std::vector<int>(std::begin(blockSizes), std::end(blockSizes))) {
         for (std::size_t p = 0; p < peers.size(); ++p) {
             std::printf("%-28s %5d", peers[p]->name.c_str(), b);
             for (const Case& c : cases) {
@@ -259,8 +259,8 @@ int main(int argc, char** argv) {
     std::vector<float> out(4096);
 
     std::vector<Case> cases;
-    for (int b : blockSizes) {
-        if (o.onlyBlock != 0 && b != o.onlyBlock) continue;
+    for (int b : o.onlyBlock != 0 ? std::vector<int>{o.onlyBlock}
+                                  : std::vector<int>(std::begin(blockSizes), std::end(blockSizes))) {
         for (Mode m : modes) {
             if (!o.oneMode || m == o.mode) cases.push_back({b, m, std::vector<std::vector<double>>(peers.size())});
         }

@@ -8,6 +8,7 @@
 // up to the smallest normal is flushed alike on every instruction set.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "dsp/dh_approx.h"
@@ -80,6 +81,7 @@ inline void dh_comb_attach_memory(dh_comb_memory* m, void* block) { m->cells = s
 // The cut is decided on the float, before the conversion, so that a huge or
 // infinite delay never reaches an out-of-range float-to-integer conversion.
 inline void dh_comb_split(const dh_comb* c, float d, uint64_t* whole, float* frac) {
+    assert(!(d < 0.0f));
     const float i = dh_approx_floor(d);
     if (i >= static_cast<float>(c->length)) {
         *whole = c->length;
@@ -121,6 +123,7 @@ inline void dh_comb_update_coeffs_sample(dh_comb* c) {
 // Reads the ring `dist` cells back from k, interpolating toward the cell
 // before it; dist never exceeds the length, so both indices stay inside.
 inline float dh_comb_read(const float* cells, uint64_t length, uint64_t k, uint64_t dist, float frac) {
+    assert(k < length && dist <= length);
     const uint64_t n = k < dist ? k - dist + length : k - dist;
     const float a = cells[n];
     const float b = cells[n == 0 ? length - 1 : n - 1];

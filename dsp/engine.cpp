@@ -98,7 +98,8 @@ namespace {
 
 // The widest lanes path that takes the block, or declined.
 lanes_outcome run_lanes(engine_form form, dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
-    lanes_outcome o = lanes_outcome::declined;
+    lanes_outcome o = engine_short_run(f, step, in, out, n);
+    if (o != lanes_outcome::declined) return o;
 #if defined(__x86_64__) && !defined(SWEEPCOMB_ENGINE_SCALAR)
     if (form >= engine_form::lanes8) o = engine_lanes8_run(f, step, in, out, n);
 #endif

@@ -117,8 +117,10 @@ struct comb_lanes {
 // the split of dh_comb_do_update_coeffs for a bounded delay (truncation).
 // Only the ring's indices become plain offsets into lin.
 template <lane_form L, bool gains_move>
-typename L::f comb_group(const comb_lanes<L>& c, const float* delays, const float (*gains)[lanes_chunk], const float* x,
-                         float* y, int32_t j) {
+[[gnu::always_inline]] inline typename L::f comb_group(const comb_lanes<L>& c, const float* delays,
+                                                       const float (*gains)[lanes_chunk], const float* x, float* y,
+                                                       int32_t j) {
+    assert(j >= 0 && j + L::n <= lanes_chunk);
     using F = typename L::f;
     using I = typename L::i;
     F blend = c.gain[0], ff = c.gain[1], fb = c.gain[2];
@@ -162,6 +164,7 @@ typename L::i non_finite(typename L::f v) {
 // n cells from `from` to `to` (the two never overlap), L::n at a time.
 template <lane_form L>
 void copy_cells(float* to, const float* from, int32_t n) {
+    assert(n >= 0);
     int32_t i = 0;
     for (; i + L::n <= n; i += L::n) L::store(to + i, L::load(from + i));
     // The rest as one more vector ending at n, over cells already copied,
@@ -181,12 +184,12 @@ void copy_cells(float* to, const float* from, int32_t n) {
 // instead of one waiting for the other. Returns whether every output it
 // made was finite.
 template <lane_form L, bool gains_move>
-bool lanes_chunk_run(lanes_state& st, float* lin, float* buf, float (*gains)[lanes_chunk], float centre, float amount,
-                     float& target, const float* x, float* y, int32_t m) {
+[[gnu::noinline]] bool lanes_chunk_run(lanes_state& st, float* lin, float* buf, float (*gains)[lanes_chunk],
+                                       float centre, float amount, float& target, const float* x, float* y, int32_t m) {
     assert(m > 0 && m <= lanes_chunk);
+    assert(st.len <= lanes_max_len && st.k >= 0 && st.k < st.len && st.fb_int >= L::n - 1 && st.fb_int <= st.len - 2);
     const int32_t len = st.len, k = st.k;
     const comb_lanes<L> c(lin, st);
-    const comb_lanes<lanes1> c1(lin, st);
     const float pole = st.pole, snap_sq = st.snap_sq;
     const typename L::f centre_v = L::splat(centre), amount_v = L::splat(amount);
     const typename L::f pole_v = L::splat(pole), snap_v = L::splat(snap_sq);
@@ -235,7 +238,10 @@ bool lanes_chunk_run(lanes_state& st, float* lin, float* buf, float (*gains)[lan
     sweep_to(m);
     smooth_to(m);
     for (; j + g <= m; j += g) bad = bad | non_finite<L>(comb_group<L, gains_move>(c, buf, gains, x, y, j));
-    for (; j < m; ++j) bad1 = bad1 | non_finite<lanes1>(comb_group<lanes1, gains_move>(c1, buf, gains, x, y, j));
+    if (j < m) {
+        const comb_lanes<lanes1> c1(lin, st);
+        for (; j < m; ++j) bad1 = bad1 | non_finite<lanes1>(comb_group<lanes1, gains_move>(c1, buf, gains, x, y, j));
+    }
     st.delay = delay;
 
     // The newest min(m, len) cells back into the ring, at (k + 1 + j) mod len.
@@ -289,7 +295,7 @@ bool lanes_run(dh_flanger* f, float step, const float* in, float* out, uint64_t 
     assert(lanes_admit<L>(f));
     assert(step >= 0.0f && step < 1.0f && f->lfo.phase >= 0.0f && f->lfo.phase < 1.0f);
     dh_comb* c = &f->comb;
-    lanes_state st{};
+    lanes_state st;
     st.delay = c->ff_delay_current;
     st.pole = c->delay_smoother.pole;
     st.snap_sq = c->delay_smoother.snap_thresh_sq;

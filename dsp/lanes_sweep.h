@@ -96,7 +96,7 @@ void target_group(float* buf, int32_t j, typename L::f centre, typename L::f amo
 
 // The same for the samples [from, to).
 template <lane_form L>
-void targets_of_phases(float* buf, int32_t from, int32_t to, float centre, float amount) {
+[[gnu::always_inline]] inline void targets_of_phases(float* buf, int32_t from, int32_t to, float centre, float amount) {
     int32_t j = from;
     for (; j + L::n <= to; j += L::n) target_group<L>(buf, j, L::splat(centre), L::splat(amount));
     for (; j < to; ++j) target_group<lanes1>(buf, j, centre, amount);
