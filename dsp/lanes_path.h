@@ -70,27 +70,24 @@ void smooth_group(float* buf, int32_t j, float& delay, float pole, float snap_sq
 }
 
 // The moving gains' steps for the samples [from, to) into gains[g]
-// (dh_smoother_tick, one chain per gain); a landed gain is its own value.
+// (dh_smoother_tick, one chain per gain); a landed gain stays in st.
 inline void gains_run(lanes_state& st, float (*gains)[lanes_chunk], int32_t from, int32_t to) {
     for (int g = 0; g < lanes_gains; ++g) {
+        if (!st.gain_moves[g]) continue;
         float* out = gains[g];
         float v = st.gain[g];
-        if (st.gain_moves[g]) {
-            const float t = st.gain_target[g], p = st.gain_pole[g];
-            for (int32_t s = from; s < to; ++s) {
-                v = ((v - t) * p) + t;
-                out[s] = v;
-            }
-            st.gain[g] = v;
-        } else {
-            for (int32_t s = from; s < to; ++s) out[s] = v;
+        const float t = st.gain_target[g], p = st.gain_pole[g];
+        for (int32_t s = from; s < to; ++s) {
+            v = ((v - t) * p) + t;
+            out[s] = v;
         }
+        st.gain[g] = v;
     }
 }
 
 // What comb_group reads: lin[i] for i < len is the ring from its oldest cell
-// on, lin[len + j] the chunk's sample j; the rest in every lane. The gains
-// are here when they stay put, in the chunk's gain rows when they move.
+// on, lin[len + j] the chunk's sample j; the rest in every lane. A gain
+// that stays put is here, one that moves in its row of the chunk's gains.
 template <lane_form L>
 struct comb_lanes {
     using F = typename L::f;
@@ -100,6 +97,7 @@ struct comb_lanes {
     I len_lanes, iota;
     F fb_frac, fs;
     F gain[lanes_gains];
+    bool moves[lanes_gains];
 
     comb_lanes(float* cells, const lanes_state& st)
         : lin(cells),
@@ -109,7 +107,8 @@ struct comb_lanes {
           iota(L::iota()),
           fb_frac(L::splat(st.fb_frac)),
           fs(L::splat(st.fs)),
-          gain{L::splat(st.gain[0]), L::splat(st.gain[1]), L::splat(st.gain[2])} {}
+          gain{L::splat(st.gain[0]), L::splat(st.gain[1]), L::splat(st.gain[2])},
+          moves{st.gain_moves[0], st.gain_moves[1], st.gain_moves[2]} {}
 };
 
 // Samples j .. j + L::n - 1 of the chunk through the comb, from their
@@ -125,9 +124,9 @@ template <lane_form L, bool gains_move>
     using I = typename L::i;
     F blend = c.gain[0], ff = c.gain[1], fb = c.gain[2];
     if constexpr (gains_move) {
-        blend = L::load(gains[0] + j);
-        ff = L::load(gains[1] + j);
-        fb = L::load(gains[2] + j);
+        if (c.moves[0]) blend = L::load(gains[0] + j);
+        if (c.moves[1]) ff = L::load(gains[1] + j);
+        if (c.moves[2]) fb = L::load(gains[2] + j);
     }
     const F cells_d = L::load(delays + j) * c.fs;
     const I whole = L::trunc(cells_d);

@@ -1,6 +1,7 @@
 // Activation and the audio thread's block: parameter changes at block start
 // and end, one engine run per block with denormals flushed, and the audio
 // side of syncLock, which is tried at most once per end and never waited for.
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -61,7 +62,7 @@ void reconcile(plugin* p) {
             }
         }
     }
-    p->synced = 1;
+    syncFlagWrite(&p->synced, 1);
     p->stateLoaded = 0;
 }
 
@@ -91,10 +92,16 @@ void applyChange(plugin* p, int k, float f, bool held) {
     }
 }
 
-// Applies the start's changes and keeps the end's in `end` (given empty).
-void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChanges* end) {
+// The number of queues in the block's change list (0 without one).
+int32 queueCount(const ProcessData* data) {
     IParameterChanges* changes = data->inputParameterChanges;
-    int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
+    return changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
+}
+
+// Applies the start's changes of the n queues and keeps the end's in `end`
+// (given empty).
+void processStartParams(plugin* p, const ProcessData* data, int32 n, bool held, BlockChanges* end) {
+    IParameterChanges* changes = data->inputParameterChanges;
     for (int32 i = 0; i < n; ++i) {
         IParamValueQueue* q = changes->vtbl->getParameterData(changes, i);
         if (q == nullptr) continue;
@@ -181,9 +188,15 @@ tresult pluginProcess(void* self, ProcessData* data) {
     // the lock kept, nothing runs between the two ends but the block's
     // audio, which reads no shared value. A start that finds the lock busy
     // tries again at the end.
-    const bool heldAtStart = tryLock(p);
+    // A block with no queue, nothing left by a state call and no new tail
+    // bound to publish has nothing to do under the lock: it takes none. The
+    // exchange waits for the previous block's stores to drain, about as long
+    // as a short block's audio.
+    const int32 queues = queueCount(data);
+    const bool wanted = queues > 0 || syncFlagRead(&p->synced) == 0;
+    const bool heldAtStart = wanted && tryLock(p);
     BlockChanges end{};
-    processStartParams(p, data, heldAtStart, &end);
+    processStartParams(p, data, queues, heldAtStart, &end);
 
     const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
     p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
@@ -198,7 +211,12 @@ tresult pluginProcess(void* self, ProcessData* data) {
         writeSilence(data, n);
     }
 
-    const bool held = heldAtStart || tryLock(p);
+    // The end wants the lock for the same reasons, or to publish a tail
+    // bound that the gliding gain has moved.
+    const float reach = engine_feedback_reach(&p->engine);
+    const bool moved =
+        std::bit_cast<std::uint32_t>(reach) != std::bit_cast<std::uint32_t>(tailReachLoad(&p->tailReach));
+    const bool held = heldAtStart || ((queues > 0 || syncFlagRead(&p->synced) == 0 || moved) && tryLock(p));
     processEndParams(p, end, held);
     if (held) {
         // Only a block that holds the lock changes the engine's gains.

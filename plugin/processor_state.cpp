@@ -46,7 +46,7 @@ tresult pluginGetState(void* self, IBStream* s) {
     float values[parameterCount];
     syncLockTake(p);
     for (std::size_t k = 0; k < parameterCount; ++k) values[k] = p->parametersSync[k];
-    p->synced = 0;
+    syncFlagWrite(&p->synced, 0);
     syncLockRelease(p);
     unsigned char bytes[stateSize];
     stateEncode(values, bytes);
@@ -73,7 +73,7 @@ tresult pluginSetState(void* self, IBStream* s) {
         limited[k] = static_cast<float>(parameterAdjustPlain(parameterInData[k], static_cast<double>(values[k])));
     }
     syncLockTake(p);
-    p->synced = 0;
+    syncFlagWrite(&p->synced, 0);
     for (std::size_t k = 0; k < parameterCount; ++k) {
         p->parametersSync[k] = limited[k];
         if (parameterInData[k].index == engine_param_feedback) {
