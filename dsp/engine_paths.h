@@ -15,7 +15,7 @@ enum class lanes_outcome : uint8_t {
     ran_finite,
 };
 
-// A block of up to 16 samples one at a time over the ring in place
+// A block of up to 7 samples one at a time over the ring in place
 // (dsp/short_path.h); longer ones decline.
 lanes_outcome engine_short_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n);
 lanes_outcome engine_lanes1_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n);

@@ -16,7 +16,7 @@
 namespace {
 
 // The longest block the short path takes.
-constexpr uint64_t short_max = 3;
+constexpr uint64_t short_max = 7;
 
 // A block of n <= short_max samples, which lanes_admit<lanes1> took; step
 // and the phase lie in [0, 1). With gains_move false every gain has landed.
