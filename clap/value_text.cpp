@@ -38,8 +38,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The typed number's digits as the text shows them: no leading zeros, two
-// decimals (cut or filled with zeros), no sign on zero. from..to is what
-// valueTextRead took.
+// decimals (cut or filled with zeros), the sign as typed (the controller's
+// digits show a value just below zero as "-0.00", and that text must read
+// back as such a value). from..to is what valueTextRead took.
 void canonical(const char* from, const char* to, char* out) {
     std::size_t n = 0;
     bool negative = false;
@@ -58,8 +59,7 @@ void canonical(const char* from, const char* to, char* out) {
         ++from;
         for (std::size_t d = 0; d < 2 && from < to && isDigit(*from); ++d) decimals[d] = *from++;
     }
-    const bool zero = w == 0 && decimals[0] == '0' && decimals[1] == '0';
-    if (negative && !zero) out[n++] = '-';
+    if (negative) out[n++] = '-';
     if (w == 0) out[n++] = '0';
     for (std::size_t i = 0; i < w; ++i) out[n++] = whole[i];
     out[n++] = '.';
@@ -73,6 +73,14 @@ bool shows(const ParameterInData& r, double x, const char* want) {
     char digits[valueTextUnits];
     valueTextWrite(parameterMapToPlain(r, x), digits);
     return std::strcmp(digits, want) == 0;
+}
+
+// The normalized value of a plain one in the range, kept to [0, 1] (-0 and
+// the last bit past an end as the end).
+double normalizedOf(const ParameterInData& r, double plain) {
+    const double v = parameterMapToNormalized(r, plain);
+    if (!(v > 0.0)) return 0.0;
+    return v > 1.0 ? 1.0 : v;
 }
 
 }  // namespace
@@ -122,22 +130,28 @@ bool clapTextValue(std::size_t k, const char* text, double* x) {
     if (*rest != '\0') return false;
 
     const double plain = parameterAdjustPlain(r, number.value);
-    double v = parameterMapToNormalized(r, plain);
-    if (!(v > 0.0)) v = 0.0;  // -0 and anything below as 0
-    if (v > 1.0) v = 1.0;
+    double v = normalizedOf(r, plain);
     if (plain == number.value) {
-        // Truncated digits: the mapping's last bit can put the value just
-        // below the typed one, whose text then shows one hundredth less.
+        // Truncated digits: the mapping's last bits can put the value just
+        // short of the typed one, whose text then shows one hundredth less.
+        // Values a few units in the last place either side are tried,
+        // nearest first, for one that shows the typed digits: steps of the
+        // plain value, and steps of the normalized one, whichever of the two
+        // the mapping resolves more coarsely there.
         char want[valueTextUnits];
         canonical(s, number.end, want);
-        double up = v, down = v;
+        double candidates[4] = {plain, plain, v, v};
         for (int step = 0; step < 64 && !shows(r, v, want); ++step) {
-            up = std::nextafter(up, 2.0);
-            down = std::nextafter(down, -1.0);
-            if (up <= 1.0 && shows(r, up, want)) {
-                v = up;
-            } else if (down >= 0.0 && shows(r, down, want)) {
-                v = down;
+            candidates[0] = std::nextafter(candidates[0], INFINITY);
+            candidates[1] = std::nextafter(candidates[1], -INFINITY);
+            candidates[2] = std::nextafter(candidates[2], INFINITY);
+            candidates[3] = std::nextafter(candidates[3], -INFINITY);
+            for (int c = 0; c < 4; ++c) {
+                const double q = c < 2 ? normalizedOf(r, candidates[c]) : candidates[c];
+                if (q >= 0.0 && q <= 1.0 && shows(r, q, want)) {
+                    v = q;
+                    break;
+                }
             }
         }
     }

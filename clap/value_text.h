@@ -18,8 +18,9 @@ bool clapValueText(std::size_t k, double x, char* text, std::uint32_t capacity);
 // Reads spaces, an optional sign, a number (digits, an optional '.' and
 // digits), spaces, the unit in any letter case, spaces, and nothing else.
 // The number is limited to the parameter's range and mapped to a normalized
-// value; within a few units in the last place of that value, the one whose
-// text shows the typed digits (two decimals, truncated) is taken. False for
+// value; of the plain values within a few units in the last place of it,
+// the nearest one whose text shows the typed digits (two decimals,
+// truncated) is taken. False for
 // anything else, with *x untouched.
 bool clapTextValue(std::size_t k, const char* text, double* x);
 
