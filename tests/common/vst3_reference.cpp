@@ -89,6 +89,11 @@ std::vector<std::uint8_t> Vst3::state() {
     return s.data;
 }
 
+bool Vst3::setState(const std::vector<std::uint8_t>& bytes) {
+    host::MemoryStream s(bytes);
+    return c->setState(component, s.stream()) == kResultOk;
+}
+
 unsigned seed(unsigned fallback) {
     const char* s = std::getenv("SWEEPCOMB_SEED");
     return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : fallback;

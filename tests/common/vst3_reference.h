@@ -37,6 +37,7 @@ public:
     void block(const float* in, float* out, vst3::int32 n, host::ParameterChanges& changes);
     vst3::uint32 tailSamples();
     std::vector<std::uint8_t> state();
+    bool setState(const std::vector<std::uint8_t>& bytes);
 
 private:
     std::unique_ptr<host::Module> module;
