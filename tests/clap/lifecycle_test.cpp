@@ -39,8 +39,8 @@ std::vector<float> lifeOf(clap_host::Offers offers, const std::vector<float>& in
 TEST(ClapLife, AHostWithNoExtensionsOrEmptyOnesGetsTheSameSound) {
     const std::vector<float> input = testSignal(64 * 48, 4);
     const std::vector<float> full = lifeOf(clap_host::Offers::all(), input);
-    for (const auto& [what, offers] : {std::pair{"none", clap_host::Offers::none()},
-                                       std::pair{"empty slots", clap_host::Offers::hollow()}}) {
+    for (const auto& [what, offers] :
+         {std::pair{"none", clap_host::Offers::none()}, std::pair{"empty slots", clap_host::Offers::hollow()}}) {
         SCOPED_TRACE(what);
         const std::vector<float> got = lifeOf(offers, input);
         for (std::size_t i = 0; i < input.size(); ++i) ASSERT_EQ(bits(got[i]), bits(full[i])) << i;

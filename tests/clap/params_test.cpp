@@ -115,14 +115,12 @@ TEST_F(ClapParams, TypedTextIsReadWithOrWithoutItsUnit) {
         const char* typed;
         const char* shown;  // null: refused
     } rows[] = {
-        {0, "1", "1.00 Hz"},        {0, "1.00 Hz", "1.00 Hz"}, {0, " 2.5hz ", "2.50 Hz"},
-        {0, "+0.44 HZ", "0.44 Hz"}, {0, "3.", "3.00 Hz"},      {0, "0.0001", "0.00 Hz"},
-        {0, "99", "19.99 Hz"},      {1, "50 %", "50.00 %"},    {1, "50%", "50.00 %"},
-        {1, "12.345", "12.34 %"},   {1, "150", "100.00 %"},    {1, "-3", "0.00 %"},
-        {2, "-20 %", "-20.00 %"},   {2, "0.01", "0.01 %"},     {2, "-0.01 %", "-0.01 %"},
-        {0, "", nullptr},           {0, "Hz", nullptr},        {0, "abc", nullptr},
-        {0, "5 kHz", nullptr},      {1, "50 Hz", nullptr},     {1, "1.2.3", nullptr},
-        {1, "- 5", nullptr},        {1, "5 % x", nullptr},     {2, "nan", nullptr},
+        {0, "1", "1.00 Hz"},      {0, "1.00 Hz", "1.00 Hz"}, {0, " 2.5hz ", "2.50 Hz"}, {0, "+0.44 HZ", "0.44 Hz"},
+        {0, "3.", "3.00 Hz"},     {0, "0.0001", "0.00 Hz"},  {0, "99", "19.99 Hz"},     {1, "50 %", "50.00 %"},
+        {1, "50%", "50.00 %"},    {1, "12.345", "12.34 %"},  {1, "150", "100.00 %"},    {1, "-3", "0.00 %"},
+        {2, "-20 %", "-20.00 %"}, {2, "0.01", "0.01 %"},     {2, "-0.01 %", "-0.01 %"}, {0, "", nullptr},
+        {0, "Hz", nullptr},       {0, "abc", nullptr},       {0, "5 kHz", nullptr},     {1, "50 Hz", nullptr},
+        {1, "1.2.3", nullptr},    {1, "- 5", nullptr},       {1, "5 % x", nullptr},     {2, "nan", nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
@@ -188,14 +186,14 @@ TEST_F(ClapParams, GetValueLandsWhereTheValueWasSet) {
 
 TEST_F(ClapParams, FlushAppliesInactiveActiveAndWithNoOutputList) {
     clap_host::EventList e;
-    e.param(17, 1, 0.25);                    // the time means nothing in a flush
-    m->flush(e.list(), nullptr);             // inactive, no output list
+    e.param(17, 1, 0.25);         // the time means nothing in a flush
+    m->flush(e.list(), nullptr);  // inactive, no output list
     EXPECT_EQ(plainOf(1, m->value(1)), 25.0f);
     ASSERT_TRUE(m->activate(48000.0));
     clap_host::OutputList out;
     e.clear();
     e.param(0, 2, 0.75).param(0, 1, 0.5);
-    m->flush(e.list(), out.list());          // active, not processing
+    m->flush(e.list(), out.list());  // active, not processing
     EXPECT_EQ(plainOf(2, m->value(2)), plainOf(2, 0.75));
     EXPECT_EQ(plainOf(1, m->value(1)), 50.0f);
     EXPECT_EQ(out.pushed, 0);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "clap_host/streams.h"
 #include "clap_fixture.h"
+#include "clap_host/streams.h"
 #include "data/state_codec.h"
 
 using namespace claptest;
