@@ -96,11 +96,11 @@ void monoApply(MonoPlugin* s, clap_id id, double value) {
 void monoAdoptLoad(MonoPlugin* s) {
     std::uint32_t w[parameterCount + 1];
     if (!s->loaded.tryRead(w) || w[loadWord] == s->adoptedLoad) return;
+    // Every value as loaded, as the VST 3 processor takes a state: a -0 that
+    // replaces a +0 is kept.
     for (std::size_t k = 0; k < parameterCount; ++k) {
-        const float f = std::bit_cast<float>(w[k]);
-        if (f == s->parameters[k]) continue;
-        s->parameters[k] = f;
-        engine_set_parameter(&s->engine, parameterInData[k].index, f);
+        s->parameters[k] = std::bit_cast<float>(w[k]);
+        engine_set_parameter(&s->engine, parameterInData[k].index, s->parameters[k]);
     }
     s->adoptedLoad = w[loadWord];
     s->unpublished = true;

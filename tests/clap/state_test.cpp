@@ -54,6 +54,12 @@ TEST(ClapState, LoadsOneByteAtATimeLimitsToTheRangesAndAsksForARescan) {
     EXPECT_EQ(m.host.rescans.load(), 1);
     EXPECT_EQ(m.host.rescanFlags.load(), CLAP_PARAM_RESCAN_VALUES);
     EXPECT_EQ(m.host.wrongThread.load(), 0);
+    // Taken as it stands, to the sign of a zero, once a block has run.
+    m.start(48000.0, 64);
+    ASSERT_TRUE(m.instance->load(stateOf(1.0f, 0.0f, -0.0f)));
+    std::vector<float> in(64, 0.0f), out(64);
+    m.block(in.data(), out.data(), 64, clap_host::EventList{});
+    EXPECT_EQ(m.instance->save(), stateOf(1.0f, 0.0f, -0.0f));
 }
 
 TEST(ClapState, RefusesWhatIsNotAStateAndChangesNothing) {

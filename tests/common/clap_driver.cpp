@@ -1,8 +1,11 @@
-#include "clap_fixture.h"
+#include "clap_driver.h"
 
 #include <cstring>
 
-namespace claptest {
+#include "data/descriptions.h"
+#include "data/parameters.h"
+
+namespace reference {
 
 std::unique_ptr<clap_host::Library> library(const std::string& initPath) {
     std::string error;
@@ -44,4 +47,4 @@ std::int32_t Mono::block(const float* in, float* out, std::uint32_t n, const cla
     return status;
 }
 
-}  // namespace claptest
+}  // namespace reference
