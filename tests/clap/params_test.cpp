@@ -98,10 +98,11 @@ TEST_F(ClapParams, TextsAreTheVst3ControllersWithUnits) {
             ASSERT_EQ(text(id, x), controller->text(reference::idOf(id), x) + units[id]) << x;
         }
     }
-    char small[8];
-    EXPECT_FALSE(params->value_to_text(p, 1, 1.0, small, sizeof small));  // "100.00 %" needs 9
-    EXPECT_STREQ(small, "");
-    EXPECT_TRUE(params->value_to_text(p, 1, 1.0, small, 9) || true);
+    char exact[9];
+    EXPECT_FALSE(params->value_to_text(p, 1, 1.0, exact, 8));  // "100.00 %" needs 9
+    EXPECT_STREQ(exact, "");
+    EXPECT_TRUE(params->value_to_text(p, 1, 1.0, exact, sizeof exact));
+    EXPECT_STREQ(exact, "100.00 %");
     char t[64];
     EXPECT_FALSE(params->value_to_text(p, 3, 0.5, t, sizeof t));
     EXPECT_FALSE(params->value_to_text(p, 0, std::nan(""), t, sizeof t));
