@@ -33,6 +33,6 @@ double engine_tail_samples(double feedback_reach, double sample_rate) {
 
 uint32_t engine_tail_count(float feedback_reach, float sample_rate) {
     constexpr uint32_t most = UINT32_MAX - 1;
-    const double n = engine_tail_samples(feedback_reach, sample_rate);
+    const double n = engine_tail_samples(static_cast<double>(feedback_reach), static_cast<double>(sample_rate));
     return n < static_cast<double>(most) ? static_cast<uint32_t>(n) : most;
 }

@@ -128,6 +128,31 @@ TEST(ClapLife, ResetAndReactivationStartAfresh) {
     }
 }
 
+// Values given before activate, through flush or through a state, are where
+// the engine starts: the same output either way (and the flush's is the
+// VST 3 module's settled start, tests/clap/match_test.cpp).
+TEST(ClapLife, ValuesLoadedBeforeActivationAreWhereItStarts) {
+    Mono flushed, loaded;
+    ASSERT_TRUE(flushed && loaded);
+    flushed.start(44100.0, 256, settings);
+    // The state of a plug-in flushed with the same values.
+    Mono source;
+    ASSERT_TRUE(source);
+    clap_host::EventList e;
+    for (std::uint32_t k = 0; k < parameterCount; ++k) e.param(0, k, settings[k]);
+    source.instance->flush(e.list());
+    ASSERT_TRUE(loaded.instance->load(source.instance->save()));
+    loaded.start(44100.0, 256);
+    const std::vector<float> input = testSignal(2048, 8);
+    std::vector<float> want(256), got(256);
+    clap_host::EventList none;
+    for (int b = 0; b < 8; ++b) {
+        flushed.block(&input[256 * b], want.data(), 256, none);
+        loaded.block(&input[256 * b], got.data(), 256, none);
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(bits(got[i]), bits(want[i])) << 256 * b + i;
+    }
+}
+
 // At Feedback 99.9 % the ring lasts seconds: the tail says how long, as the
 // VST 3 module's does; the status says "continue" while there is input,
 // "tail" while the ring dies away, "sleep" once the tail has passed, by
