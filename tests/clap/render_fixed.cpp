@@ -1,11 +1,11 @@
 // A fixed render through the built CLAP plug-in, for comparing the
-// platforms' builds bit for bit: seeded noise in blocks of changing sizes
-// with events at the blocks' starts, inside them and at their last samples,
-// at 48 kHz, then re-activated at 44.1 kHz, then twice a feedback tail that
-// decays through the denormal range into silence (once with the host's
-// thread flushing denormals itself, once without), with the process status
-// of every block; then the saved state, the texts over a grid of values and
-// the floats that typed texts land on.
+// platforms' builds bit for bit: the schedule of tests/common/fixed_render.h
+// (seeded noise in blocks of changing sizes at 48 kHz, re-activated at
+// 44.1 kHz, then twice a feedback tail that decays through the denormal
+// range into silence), with events at the blocks' starts, inside them and at
+// their last samples, and the process status of every block; then the saved
+// state, the texts over a grid of values and the floats that typed texts
+// land on.
 //
 //   clap_render_fixed PLUGIN OUT       writes the results to OUT
 //   clap_render_fixed --compare A B    compares two such files
@@ -31,39 +31,18 @@
 #include "data/descriptions.h"
 #include "data/parameters.h"
 #include "dsp/fp_env.h"
+#include "tests/common/fixed_render.h"
 
 using namespace clap;
+using namespace fixed_render;
 
 namespace {
 
-struct Case {
-    double sampleRate;
-    int samples;
-    int noise;
-    bool tail;
-    bool hostFlushes;
-};
-constexpr Case cases[] = {
-    {48000.0, 2 * 48000, 2 * 48000, false, false},
-    {44100.0, 44100, 44100, false, false},
-    // At 95 % feedback the ring loses about 0.45 dB per millisecond: after
-    // 2.4 s of silence it has passed 2^-126 and been flushed to zeros.
-    {48000.0, 5000 + 2 * 48000 + 19200, 5000, true, false},
-    {48000.0, 5000 + 2 * 48000 + 19200, 5000, true, true},
-};
-constexpr double tailFeedback = (95.0 + 99.9) / 199.8;  // normalized
-constexpr int totalSamples = [] {
-    int n = 0;
-    for (const Case& c : cases) n += c.samples;
-    return n;
-}();
-constexpr int blockSizes[] = {512, 480, 1, 1024, 64, 333, 2, 256};
-constexpr int maxBlock = 1024;
 constexpr int totalBlocks = [] {
     int n = 0;
     for (const Case& c : cases) {
         for (int at = 0, b = 0; at < c.samples; ++b, ++n) {
-            const int size = blockSizes[b % 8];
+            const int size = blockSizes[b % std::size(blockSizes)];
             at += size < c.samples - at ? size : c.samples - at;
         }
     }
@@ -72,18 +51,6 @@ constexpr int totalBlocks = [] {
 constexpr int textPoints = 257;
 const char* const typed[] = {"0.44 Hz", "1", "19.99", "2.5hz", "50 %", "12.345", "-20", "0.01", "-0.00", "99.9"};
 constexpr int typedCount = sizeof typed / sizeof typed[0];
-
-struct Rng {
-    std::uint64_t s = 0x5EC0B1A73F1D4C2Eull;
-    std::uint64_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    float noise() { return static_cast<float>(next() >> 40) * 0x1p-23f - 1.0f; }
-};
 
 struct Output {
     std::vector<float> audio;
@@ -94,11 +61,6 @@ struct Output {
 };
 
 constexpr std::size_t textField = 64;
-
-template <class T>
-void put(std::FILE* f, const T* data, std::size_t n) {
-    std::fwrite(data, sizeof(T), n, f);
-}
 
 bool save(const Output& o, const char* file) {
     std::FILE* f = std::fopen(file, "wb");
@@ -113,12 +75,6 @@ bool save(const Output& o, const char* file) {
     }
     put(f, o.typedFloats.data(), o.typedFloats.size());
     return std::fclose(f) == 0;
-}
-
-template <class T>
-bool get(std::FILE* f, std::vector<T>& v, std::size_t n) {
-    v.resize(n);
-    return std::fread(v.data(), sizeof(T), n, f) == n;
 }
 
 bool load(Output& o, const char* file) {
@@ -158,7 +114,7 @@ bool render(const char* path, Output& o) {
         }
         const fp_env_state hostSetting = k.hostFlushes ? fp_env_flush_denormals() : fp_env_state{};
         for (int at = 0, block = 0; at < k.samples; ++block) {
-            int n = blockSizes[block % 8];
+            int n = blockSizes[block % std::size(blockSizes)];
             if (n > k.samples - at) n = k.samples - at;
             for (int i = 0; i < n; ++i) buffers.in(0, 0)[i] = at + i < k.noise ? rng.noise() : 0.0f;
             // Rate at the start, sweeping with jitter; Amount somewhere inside;
