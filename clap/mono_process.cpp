@@ -55,13 +55,13 @@ void finishOutputs(const clap_process_t* pr, const float* y, std::uint32_t n) {
     const bool yConstant = y == nullptr || constant(y, n);
     for (std::uint32_t p = 0; p < pr->audio_outputs_count; ++p) {
         clap_audio_buffer_t& port = pr->audio_outputs[p];
-        const bool main = p == 0 && y != nullptr;
-        port.constant_mask = !main || yConstant ? maskOf(port.channel_count) : 0;
+        const bool mainPort = p == 0 && y != nullptr;
+        port.constant_mask = !mainPort || yConstant ? maskOf(port.channel_count) : 0;
         if (port.data32 == nullptr) continue;
         for (std::uint32_t c = 0; c < port.channel_count; ++c) {
             float* ch = port.data32[c];
             if (ch == nullptr || ch == y) continue;
-            if (main) {
+            if (mainPort) {
                 std::memcpy(ch, y, sizeof(float) * n);
             } else {
                 std::memset(ch, 0, sizeof(float) * n);

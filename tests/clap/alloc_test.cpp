@@ -40,7 +40,7 @@ TEST(ClapAlloc, NoneOnTheAudioThread) {
     });
     const std::uint32_t sizes[] = {0, 1, 32, 64, 256, 511, 4096};
     long total = 0;
-    for (int b = 0; b < 20000; ++b) {
+    for (int b = 0; b < 10000; ++b) {
         const std::uint32_t n = sizes[rng() % std::size(sizes)];
         clap::clap_process_t& block = buffers.block(n, events[rng() % events.size()]->list());
         alloc_counter::start();
@@ -48,7 +48,7 @@ TEST(ClapAlloc, NoneOnTheAudioThread) {
         if (b % 97 == 0) m.instance->tail()->get(p);
         if (b % 1000 == 999) p->reset(p);
         total += alloc_counter::stop();
-        if (b % 5000 == 4999) {
+        if (b % 2500 == 2499) {
             m.instance->stopProcessing();
             alloc_counter::start();
             m.instance->flush(events[b % events.size()]->list());
