@@ -4,6 +4,7 @@
 // A delay of D cells is read by linear interpolation between neighbours.
 // Settings, coefficients and smoothing live in dh_comb; the ring's cells and
 // write index live apart in dh_comb_memory, over a block the caller owns.
+// Names: dh_comb_ is this module's records and operations (module, verb).
 // Products of the signal go through fp_env_mul_as_x86, so that a product rounding
 // up to the smallest normal is flushed alike on every instruction set.
 #pragma once

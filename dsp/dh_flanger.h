@@ -1,6 +1,7 @@
 // Flanger: a sine LFO sweeping the comb's feedforward delay around its centre.
 //   ff_delay = centre_delay + sin(2 pi phase) * amount
 //   v = x + fb * (v delayed by 1 ms);  y = 0.7071 v + 0.7071 (v delayed by ff_delay)
+// Names: dh_flanger_ is this module's record and operations (module, verb).
 //
 // dh_flanger_update_coeffs_ctrl, dh_flanger_tick and dh_flanger_process are
 // the engine's reference: a block exactly as the flanger is defined, one

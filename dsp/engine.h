@@ -1,6 +1,8 @@
 // The whole effect as the processor sees it. The engine owns no memory: the
 // caller asks engine_mem_req for the delay memory's size, allocates it, lends
 // it with engine_mem_set and frees it after the last engine_process.
+// Names: engine_ is an operation on the whole effect, as every plug-in format
+// calls it (these, and the block rules of dsp/engine_block.h).
 #pragma once
 
 #include <cstdint>

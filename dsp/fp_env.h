@@ -1,3 +1,6 @@
+// Names: fp_env_ is the thread's floating-point environment and the products
+// it governs.
+//
 // Flush-to-zero around a block of audio, in one place for every plug-in
 // format. Denormal numbers in the feedback tail would make the DSP slow and
 // would give other bits on machines that handle them differently, so each

@@ -1,3 +1,6 @@
+// Names: lanes<N> is the form with N lanes, lane_form the concept they model;
+// the paths' own helpers are unprefixed, in anonymous namespaces.
+//
 // The lane vocabulary: what the engine's lanes path (dsp/lanes_path.h) asks
 // of a form that works on L::n floats side by side. dsp/lanes1.h (one lane,
 // plain floats), dsp/lanes4.h (four, the compiler's portable vectors) and
