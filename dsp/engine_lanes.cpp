@@ -3,7 +3,7 @@
 #include "dsp/engine_paths.h"
 #include "dsp/lanes1.h"
 #include "dsp/lanes4.h"
-#include "dsp/lanes_path.h"
+#include "dsp/lanes_block.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // engine_lanes8_run, and nothing weak.
 #include "dsp/engine_paths.h"
 #include "dsp/lanes8.h"
-#include "dsp/lanes_path.h"
+#include "dsp/lanes_block.h"
 
 lanes_outcome engine_lanes8_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
     if (!lanes_admit<lanes8>(f)) return lanes_outcome::declined;

@@ -10,7 +10,7 @@
 
 #include "dsp/dh_flanger.h"
 #include "dsp/lanes1.h"
-#include "dsp/lanes_path.h"
+#include "dsp/lanes_block.h"
 #include "dsp/lanes_sweep.h"
 
 namespace {

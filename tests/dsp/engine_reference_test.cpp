@@ -100,6 +100,9 @@ protected:
     void use_form(engine* e) { ASSERT_TRUE(engine_use_form(e, GetParam())); }
 };
 
+// A build that runs every block on the reference (SWEEPCOMB_ENGINE_REFERENCE)
+// has no other form to compare.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EngineReference);
 INSTANTIATE_TEST_SUITE_P(Forms, EngineReference, testing::ValuesIn(forms_here()),
                          [](const testing::TestParamInfo<engine_form>& i) {
                              return i.param == engine_form::lanes8   ? "Lanes8"
