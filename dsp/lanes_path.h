@@ -196,8 +196,9 @@ template <lane_form L, bool gains_move>
     int32_t swept = 0, smoothed = 0;
     const auto sweep_to = [&](int32_t end) {
         end = end < m ? end : m;
-        targets_of_phases<L>(buf, swept, end, centre, amount);
+        // The moving gains' chain first: the rest can run beside it.
         if constexpr (gains_move) gains_run(st, gains, swept, end);
+        targets_of_phases<L>(buf, swept, end, centre, amount);
         swept = end;
     };
     const auto smooth_to = [&](int32_t end) {
@@ -226,8 +227,8 @@ template <lane_form L, bool gains_move>
     // two groups short of the chunk's end; the rest runs step after step.
     if (m >= 3 * g) {
         for (; j + 3 * g <= m; j += g) {
-            target_group<L>(buf, j + 2 * g, centre_v, amount_v);
             if constexpr (gains_move) gains_run(st, gains, j + 2 * g, j + 3 * g);
+            target_group<L>(buf, j + 2 * g, centre_v, amount_v);
             smooth_group<L>(buf, j + g, delay, pole, snap_sq, pole_v, snap_v);
             bad = bad | non_finite<L>(comb_group<L, gains_move>(c, buf, gains, x, y, j));
         }
