@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/buffered_file.h"
 #include "tools/formats.h"
 #include "tools/header_frames.h"
+#include "tools/pcm.h"
 #include "tools/render.h"
 #include "tools/wav_float.h"
 
@@ -22,17 +25,51 @@ namespace {
 // More channels than this is not a file we want to open.
 constexpr int maxChannels = 64;
 
+// Whether libsndfile takes the format's samples as raw bytes that PcmCodec
+// writes and reads (signed 16, 24 or 32-bit PCM in an uncompressed
+// container), and in which byte order.
+bool rawPcm(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_AIFF:
+        case SF_FORMAT_W64:
+        case SF_FORMAT_RF64:
+        case SF_FORMAT_CAF: break;
+        default: return false;
+    }
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32;
+}
+
+std::unique_ptr<PcmCodec> rawCodec(SNDFILE* f, int format) {
+    if (!rawPcm(format)) return nullptr;
+    const bool swap = sf_command(f, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+    const bool big = (std::endian::native == std::endian::big) != swap;
+    return std::make_unique<PcmCodec>(pcmBits(format), big);
+}
+
 class FileSource : public Source {
 public:
-    FileSource(SNDFILE* f, const SF_INFO& i, std::string n, std::int64_t header)
-        : file(f), info(i), name(std::move(n)), announced(header) {}
-    ~FileSource() override { sf_close(file); }
+    FileSource(int descriptor, std::unique_ptr<BufferedFile> b, SNDFILE* f, const SF_INFO& i, std::string n,
+               std::int64_t header)
+        : fd(descriptor),
+          buffered(std::move(b)),
+          file(f),
+          info(i),
+          name(std::move(n)),
+          announced(header),
+          pcm(rawCodec(f, i.format)) {}
+    ~FileSource() override {
+        sf_close(file);
+        close(fd);
+    }
     int channels() const override { return info.channels; }
     double sampleRate() const override { return info.samplerate; }
     std::int64_t frames() const override { return info.frames == SF_COUNT_MAX ? -1 : info.frames; }
     std::int64_t read(float* out, std::int64_t n) override {
         if (ended) return 0;
-        sf_count_t got = sf_readf_float(file, out, n);
+        sf_count_t got = pcm ? readRaw(out, n) : sf_readf_float(file, out, n);
         if (got < 0) got = 0;
         if (got < n && sf_error(file) != SF_ERR_NO_ERROR) {
             readError = sf_strerror(file);
@@ -52,6 +89,16 @@ public:
     }
 
 private:
+    sf_count_t readRaw(float* out, std::int64_t n) {
+        const auto frameBytes = static_cast<sf_count_t>(info.channels * pcm->bytesPerSample());
+        raw.resize(static_cast<std::size_t>(n * frameBytes));
+        const sf_count_t got = sf_read_raw(file, raw.data(), n * frameBytes) / frameBytes;
+        pcm->decode(raw.data(), static_cast<std::size_t>(got * info.channels), out);
+        return got;
+    }
+
+    int fd;
+    std::unique_ptr<BufferedFile> buffered;
     SNDFILE* file;
     SF_INFO info;
     std::string name;
@@ -59,6 +106,8 @@ private:
     std::int64_t done = 0;
     bool ended = false;
     std::string readError;
+    std::unique_ptr<PcmCodec> pcm;  // libsndfile's raw bytes decoded here, where it can
+    std::vector<unsigned char> raw;
 };
 
 // Standard input as a file libsndfile can seek in: itself when it is one
@@ -105,27 +154,6 @@ int standardInputFile(std::string& error) {
     return fd;
 }
 
-// A sample on a scale of 2^(bits-1): -1 maps to the lowest integer and 1
-// lies one step beyond the highest, the way libsndfile reads integers back,
-// so an integer input passes through unchanged. Rounded to nearest, even
-// on ties; left-aligned in 32 bits, as libsndfile takes integers.
-int toInteger(float x, int bits, std::int64_t& clips, std::int64_t& nans) {
-    if (std::isnan(x)) {
-        ++nans;
-        return 0;
-    }
-    const double scale = std::ldexp(1.0, bits - 1);
-    double q = std::nearbyint(static_cast<double>(x) * scale);
-    if (q > scale - 1) {
-        ++clips;
-        q = scale - 1;
-    } else if (q < -scale) {
-        ++clips;
-        q = -scale;
-    }
-    return static_cast<int>(static_cast<std::int64_t>(q) * (std::int64_t{1} << (32 - bits)));
-}
-
 }  // namespace
 
 std::unique_ptr<Source> openInput(const std::string& path, int& format, std::string& error) {
@@ -147,10 +175,11 @@ std::unique_ptr<Source> openInput(const std::string& path, int& format, std::str
         }
     }
     SF_INFO info{};
-    // libsndfile owns the descriptor from here on, and closes it on failure too.
-    SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    auto buffered = std::make_unique<BufferedFile>(fd);
+    SNDFILE* f = sf_open_virtual(BufferedFile::io(), SFM_READ, &info, buffered.get());
     if (f == nullptr) {
         error = "cannot read " + name + ": " + sf_strerror(nullptr);
+        close(fd);
         return nullptr;
     }
     std::string why;
@@ -162,12 +191,13 @@ std::unique_ptr<Source> openInput(const std::string& path, int& format, std::str
     if (!why.empty()) {
         error = "cannot read " + name + ": " + why;
         sf_close(f);
+        close(fd);
         return nullptr;
     }
     format = info.format;
     std::int64_t header = announcedFrames(fd);
     if (header < 0 && info.frames != SF_COUNT_MAX) header = info.frames;
-    return std::make_unique<FileSource>(f, info, name, header);
+    return std::make_unique<FileSource>(fd, std::move(buffered), f, info, name, header);
 }
 
 std::unique_ptr<OutputFile> OutputFile::create(const OutputSpec& spec, std::string& error) {
@@ -208,9 +238,14 @@ std::unique_ptr<OutputFile> OutputFile::create(const OutputSpec& spec, std::stri
         }
         return out;
     }
-    // libsndfile closes a file's descriptor, never standard output.
-    out->file = sf_open_fd(fd, SFM_WRITE, &info, stream ? SF_FALSE : SF_TRUE);
-    if (out->temp) out->temp->released();
+    // A file through a large buffer; a pipe as it is (libsndfile writes
+    // streams front to back), and never closed by libsndfile.
+    if (stream) {
+        out->file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    } else {
+        out->buffered = std::make_unique<BufferedFile>(fd);
+        out->file = sf_open_virtual(BufferedFile::io(), SFM_WRITE, &info, out->buffered.get());
+    }
     if (out->file == nullptr) {
         error = "cannot write " + name + ": " + sf_strerror(nullptr);
         return nullptr;
@@ -219,6 +254,7 @@ std::unique_ptr<OutputFile> OutputFile::create(const OutputSpec& spec, std::stri
     sf_command(out->file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Codecs narrower than their integers (A-law, ADPCM...) take 16 bits.
     if (isIntegerFormat(info.format)) out->bits = pcmBits(info.format) != 0 ? pcmBits(info.format) : 16;
+    if (!stream) out->pcm = rawCodec(out->file, info.format);
     return out;
 }
 
@@ -228,10 +264,20 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::writeInteger(const float* frames, std::int64_t n, std::string& error) {
     const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
-    scratch.resize(count);
-    for (std::size_t i = 0; i < count; ++i) scratch[i] = toInteger(frames[i], bits, clips, nans);
-    if (sf_writef_int(file, scratch.data(), n) != n) {
-        error = "cannot write " + name + ": " + sf_strerror(file);
+    sf_count_t done = 0;
+    if (pcm) {
+        pcm->encode(frames, count, raw, clips, nans);
+        done = sf_write_raw(file, raw.data(), static_cast<sf_count_t>(raw.size())) / (channels * pcm->bytesPerSample());
+    } else {
+        // Left-aligned in 32 bits, as libsndfile takes integers.
+        scratch.resize(count);
+        const IntegerScale scale(bits);
+        const int shift = 1 << (32 - bits);
+        for (std::size_t i = 0; i < count; ++i) scratch[i] = scale.convert(frames[i], clips, nans) * shift;
+        done = sf_writef_int(file, scratch.data(), n);
+    }
+    if (done != n) {
+        error = writeError();
         return false;
     }
     return true;
@@ -245,10 +291,17 @@ bool OutputFile::write(const float* frames, std::int64_t n, std::string& error) 
     }
     if (bits != 0) return writeInteger(frames, n, error);
     if (sf_writef_float(file, frames, n) != n) {
-        error = "cannot write " + name + ": " + sf_strerror(file);
+        error = writeError();
         return false;
     }
     return true;
+}
+
+std::string OutputFile::writeError() {
+    // The system's reason, when it was the file that refused.
+    std::string why;
+    if (!buffered || buffered->flush(why)) why = sf_strerror(file);
+    return "cannot write " + name + ": " + why;
 }
 
 Commit OutputFile::commit(std::string& error) {
@@ -262,6 +315,10 @@ Commit OutputFile::commit(std::string& error) {
         file = nullptr;
         if (rc != 0) {
             error = "cannot write " + name + ": " + sf_error_number(rc);
+            return Commit::failed;
+        }
+        if (buffered && !buffered->flush(error)) {
+            error = "cannot write " + name + ": " + error;
             return Commit::failed;
         }
     }

@@ -46,7 +46,9 @@ std::unique_ptr<Source> openInput(const std::string& path, int& format, std::str
 // The range of sample rates the renderer takes, in and out.
 inline constexpr int minSampleRate = 1000, maxSampleRate = 768000;
 
+class BufferedFile;
 class FloatWavWriter;
+class PcmCodec;
 
 struct OutputSpec {
     std::string path;  // "-": standard output
@@ -81,15 +83,19 @@ public:
 private:
     OutputFile() = default;
     bool writeInteger(const float* frames, std::int64_t n, std::string& error);
+    std::string writeError();
     std::string name;
-    std::unique_ptr<TempFile> temp;  // null on standard output
+    std::unique_ptr<TempFile> temp;          // null on standard output
+    std::unique_ptr<BufferedFile> buffered;  // what libsndfile writes a file through
     SNDFILE* file = nullptr;
     std::unique_ptr<FloatWavWriter> wav;
     int written = 0;
     int channels = 1;
-    int bits = 0;  // integer formats: the width converted to here
+    int bits = 0;                   // integer formats: the width converted to here
+    std::unique_ptr<PcmCodec> pcm;  // PCM handed to libsndfile as bytes, where it can be
     std::int64_t clips = 0, nans = 0;
     std::vector<int> scratch;
+    std::vector<unsigned char> raw;
 };
 
 }  // namespace render

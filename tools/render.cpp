@@ -70,9 +70,11 @@ public:
             }
             const auto take = static_cast<std::int32_t>(std::min<std::int64_t>(job.block - filled, inHave - inAt));
             const float* from = inChunk.data() + static_cast<std::size_t>(inAt) * ch;
-            for (std::size_t c = 0; c < ch; ++c)
-                for (std::int32_t k = 0; k < take; ++k)
-                    in[c][static_cast<std::size_t>(filled + k)] = from[static_cast<std::size_t>(k) * ch + c];
+            if (ch == 1) std::copy(from, from + take, in[0].data() + filled);
+            else
+                for (std::size_t c = 0; c < ch; ++c)
+                    for (std::int32_t k = 0; k < take; ++k)
+                        in[c][static_cast<std::size_t>(filled + k)] = from[static_cast<std::size_t>(k) * ch + c];
             inAt += take;
             filled += take;
         }
@@ -83,22 +85,28 @@ public:
     // written when full; tracks the peak and whether the block was silent.
     bool block(std::int32_t n, RenderResult& result, bool& quiet, std::string& error) {
         double t = static_cast<double>(result.frames) / rate;
-        quiet = true;
         const auto ch = static_cast<std::size_t>(channels);
         float* to = outChunk.data() + static_cast<std::size_t>(outHave) * ch;
+        float peak = result.peak;
+        bool loud = false;
         for (std::size_t c = 0; c < ch; ++c) {
             job.processors[c]->process(in[c].data(), out[c].data(), n, changes(t));
             const float* x = in[c].data();
-            const float* y = out[c].data();
+            float* y = out[c].data();
+            // At 100 % the plug-in's bits pass untouched.
+            if (job.mix != 1.0f)
+                for (std::int32_t k = 0; k < n; ++k) y[k] = y[k] * job.mix + x[k] * (1.0f - job.mix);
             for (std::int32_t k = 0; k < n; ++k) {
-                // At 100 % the plug-in's bits pass untouched.
-                float v = job.mix == 1.0f ? y[k] : y[k] * job.mix + x[k] * (1.0f - job.mix);
-                to[static_cast<std::size_t>(k) * ch + c] = v;
-                float a = std::fabs(v);
-                if (a > result.peak || std::isnan(a)) result.peak = std::isnan(a) ? INFINITY : a;
-                if (!(a < silenceLevel)) quiet = false;
+                const float a = std::fabs(y[k]);
+                if (!(a <= peak)) peak = std::isnan(a) ? INFINITY : a;  // rare once the loudest is past
+                loud = loud || !(a < silenceLevel);
             }
+            if (ch == 1) std::copy(y, y + n, to);
+            else
+                for (std::int32_t k = 0; k < n; ++k) to[static_cast<std::size_t>(k) * ch + c] = y[k];
         }
+        result.peak = peak;
+        quiet = !loud;
         outHave += n;
         result.frames += n;
         return outHave + job.block <= chunk || flush(error);

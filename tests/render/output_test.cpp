@@ -56,6 +56,10 @@ TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
          "",
          6,
          {4194304, 8388607, -8388608, 8388607, -8388608, 8388224, 8388478, -8388608, -8388608, 8388607, 0}},
+        {"24.aif",  // written as raw big-endian bytes by the renderer itself
+         "",
+         6,
+         {4194304, 8388607, -8388608, 8388607, -8388608, 8388224, 8388478, -8388608, -8388608, 8388607, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +85,54 @@ TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(readInts(dir.path("fits-16.wav")), (std::vector<int>{-32768 << 16, 32767 << 16, 8192 << 16}));
+}
+
+TEST(RenderOutput, IntegerSamplesPassThroughADryRenderUnchanged) {
+    // Every width and byte order the renderer reads and writes as raw bytes
+    // itself: read as libsndfile reads them, and 16 and 24 bits (which a
+    // float holds exactly) written back as they were, the ends of each scale
+    // included.
+    Scratch dir;
+    struct Case {
+        const char* name;
+        int format;
+    };
+    const Case cases[] = {
+        {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32},   {"16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, {"32.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_32},
+        {"24.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24},   {"16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+    };
+    std::vector<int> samples = {INT32_MIN, INT32_MAX, 0, -1, 1, 1 << 8, -(1 << 8), 1 << 16, 123456789, -987654321};
+    std::uint64_t r = 5;
+    for (int i = 0; i < 3000; ++i) samples.push_back(static_cast<int>((r = r * 6364136223846793005ull + 1) >> 32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SF_INFO info{};
+        info.channels = 2;
+        info.samplerate = 48000;
+        info.format = c.format;
+        SNDFILE* f = sf_open(dir.path(c.name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        sf_writef_int(f, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+        sf_close(f);
+        const std::string out = dir.path(std::string("out-") + c.name);
+        RunResult run =
+            runRender({dir.path(c.name), "-o", out, "--format", "input", "--mix", "0", "--tail", "0", "-q"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        if ((c.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_32) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(readInts(out), readInts(dir.path(c.name)));
+        }
+        // Read as floats: libsndfile's own conversion, bit for bit.
+        const std::string asFloat = dir.path(std::string("float-") + c.name + ".wav");
+        ASSERT_EQ(runRender({dir.path(c.name), "-o", asFloat, "--mix", "0", "--tail", "0", "-q"}).code, 0);
+        const std::vector<float> got = readWav(asFloat), want = readWav(dir.path(c.name));
+        ASSERT_EQ(got.size(), want.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) differ += bitsOf(got[i]) != bitsOf(want[i]);
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 TEST(RenderOutput, FloatFormatsKeepEverySampleBitForBit) {
