@@ -168,7 +168,7 @@ std::string bashCompletion() {
            "    for name in $(\"${words[0]}\" --list-presets 2>/dev/null | cut -f1); do\n"
            "        [[ $name == \"$want\"* ]] && COMPREPLY+=(\"$name\")\n"
            "    done\n"
-           "    compopt -o filenames\n"
+           "    compopt -o filenames 2>/dev/null\n"
            "    _filedir vstpreset\n"
            "}\n"
            "\n"
