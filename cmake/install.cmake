@@ -1,7 +1,8 @@
 # `cmake --install <build>` puts the bundle into the user's own VST 3 folder,
 # the factory presets into the user's preset folder for this vendor and
-# plug-in, on Linux the LV2 bundle into ~/.lv2, and (where the build made
-# them, on Linux and macOS) sweepcomb-render and sweepcomb-moduleinfo into
+# plug-in, on Linux the LV2 bundle into ~/.lv2, the CLAP plug-in into the
+# user's CLAP folder (~/.clap on Linux), and (where the build made them, on
+# Linux and macOS) sweepcomb-render and sweepcomb-moduleinfo into
 # ~/.local/bin with the renderer's man page and bash completion under
 # ~/.local/share; the target `uninstall` takes them away again. The folders
 # are found when the step runs, from HOME (LOCALAPPDATA and USERPROFILE on
@@ -16,6 +17,9 @@ else()
 endif()
 if(NOT DEFINED SWEEPCOMB_LV2_BUNDLE)
   set(SWEEPCOMB_LV2_BUNDLE "")
+endif()
+if(NOT DEFINED SWEEPCOMB_CLAP)
+  set(SWEEPCOMB_CLAP "")
 endif()
 if(NOT DEFINED SWEEPCOMB_PRESET_NAMES)
   set(SWEEPCOMB_PRESET_NAMES "")
@@ -40,6 +44,7 @@ file(CONFIGURE OUTPUT ${SWEEPCOMB_INSTALL_CONFIG} CONTENT [[
 set(SWEEPCOMB_PLATFORM "@SWEEPCOMB_PLATFORM@")
 set(SWEEPCOMB_BUNDLE "@SWEEPCOMB_BUNDLE@")
 set(SWEEPCOMB_LV2_BUNDLE "@SWEEPCOMB_LV2_BUNDLE@")
+set(SWEEPCOMB_CLAP "@SWEEPCOMB_CLAP@")
 set(SWEEPCOMB_PRESET_DIR "@SWEEPCOMB_PRESET_DIR@")
 set(SWEEPCOMB_PRESET_NAMES "@SWEEPCOMB_PRESET_NAMES@")
 set(SWEEPCOMB_USER_PROGRAMS "@SWEEPCOMB_USER_PROGRAMS@")

@@ -1,6 +1,6 @@
 # The `uninstall` target: removes what install_user.cmake put in place, and
 # the preset folders it made if nothing else is left in them (~/.lv2 and
-# ~/.local stay: other programs live there).
+# ~/.clap and ~/.local stay: other plug-ins and programs live there).
 include("${SWEEPCOMB_INSTALL_CONFIG}")
 
 if(EXISTS "${SWEEPCOMB_USER_BUNDLE}")
@@ -10,6 +10,10 @@ endif()
 if(SWEEPCOMB_USER_LV2_BUNDLE AND EXISTS "${SWEEPCOMB_USER_LV2_BUNDLE}")
   file(REMOVE_RECURSE "${SWEEPCOMB_USER_LV2_BUNDLE}")
   message(STATUS "Removed ${SWEEPCOMB_USER_LV2_BUNDLE}")
+endif()
+if(SWEEPCOMB_USER_CLAP AND EXISTS "${SWEEPCOMB_USER_CLAP}")
+  file(REMOVE_RECURSE "${SWEEPCOMB_USER_CLAP}")
+  message(STATUS "Removed ${SWEEPCOMB_USER_CLAP}")
 endif()
 set(sweepcomb_user_files "")
 foreach(program IN LISTS SWEEPCOMB_USER_PROGRAMS)

@@ -48,6 +48,8 @@ check "the LV2 bundle is in ~/.lv2" test -f "$home/.lv2/sweepcomb.lv2/manifest.t
 check "lilv finds the installed LV2 plug-in" \
   bash -c 'LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx urn:vormaxel:sweepcomb' _ "$home/.lv2"
 check "the demo says where the LV2 bundle went" grep -q "LV2:        $home/.lv2/sweepcomb.lv2" "$tmp/demo.log"
+check "the CLAP plug-in is in ~/.clap" test -f "$home/.clap/sweepcomb.clap"
+check "the demo says where the CLAP plug-in went" grep -q "CLAP:       $home/.clap/sweepcomb.clap" "$tmp/demo.log"
 bin=$home/.local/bin
 check "the renderer is in ~/.local/bin" test -x "$bin/sweepcomb-render" -a -x "$bin/sweepcomb-moduleinfo"
 check "the installed renderer loads the installed plug-in" \
@@ -65,6 +67,7 @@ check "uninstall exits with 0" test $? -eq 0
 check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
 check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
 check "uninstall removes the LV2 bundle" test ! -e "$home/.lv2/sweepcomb.lv2"
+check "uninstall removes the CLAP plug-in" test ! -e "$home/.clap/sweepcomb.clap"
 check "uninstall removes the programs, the man page and the completion" \
   test ! -e "$bin/sweepcomb-render" -a ! -e "$bin/sweepcomb-moduleinfo" \
   -a ! -e "$home/.local/share/man/man1/sweepcomb-render.1" \

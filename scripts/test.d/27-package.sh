@@ -30,6 +30,7 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
            lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so lv2/aarch64-linux/sweepcomb.lv2/manifest.ttl \
            bin/x86_64-linux/sweepcomb-render bin/x86_64-linux/sweepcomb-moduleinfo \
            share/man/man1/sweepcomb-render.1 share/bash-completion/completions/sweepcomb-render \
+           clap/x86_64-linux/sweepcomb.clap clap/aarch64-linux/sweepcomb.clap clap/x86_64-win/sweepcomb.clap \
            LICENSE INSTALL.txt; do
     check "$archive holds $f" grep -qx "$name/$f" "$tmp/listing"
   done
@@ -60,6 +61,21 @@ check "the packaged renderer plays the packaged bundle as the build's renders" \
   cmp -s "$tmp/by-build.wav" "$tmp/by-package.wav"
 check "INSTALL.txt says where the renderer goes" grep -q "bin/<your machine>/sweepcomb-render" "$tmp/x/$name/INSTALL.txt"
 
+check "the x86-64 CLAP plug-in is an x86-64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, x86-64"' _ "$tmp/x/$name/clap/x86_64-linux/sweepcomb.clap"
+check "the aarch64 CLAP plug-in is an AArch64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$tmp/x/$name/clap/aarch64-linux/sweepcomb.clap"
+check "the Windows CLAP plug-in is an x86-64 DLL" \
+  bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$tmp/x/$name/clap/x86_64-win/sweepcomb.clap"
+clap_render=build/release/tests/clap/clap_render_fixed
+for side in "x86-64:x86_64-linux:$clap_render" \
+            "aarch64:aarch64-linux:qemu-aarch64;-L;/usr/aarch64-linux-gnu;build/arm64-linux/tests/clap/clap_render_fixed"; do
+  what=${side%%:*} rest=${side#*:}
+  check "the packaged $what CLAP plug-in renders as the x86-64 build's own" cmake \
+    "-DRENDER_A=$clap_render" -DBUNDLE_A=build/release/clap/sweepcomb.clap \
+    "-DRENDER_B=${rest#*:}" "-DBUNDLE_B=$tmp/x/$name/clap/${rest%%:*}/sweepcomb.clap" \
+    "-DCOMPARE=$clap_render" "-DOUT=$tmp/clap-render" -P tests/platform/render_compare.cmake
+done
 # The unpacked bundle loads in the fixed render of x86-64 and of aarch64
 # (under emulation), each finding its own folder, and plays as the build's.
 render=build/release/tests/platform/platform_render_fixed
