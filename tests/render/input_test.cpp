@@ -69,6 +69,31 @@ TEST(RenderInput, ACutShortFileIsRenderedAsFarAsItGoesAndSaidSo) {
     }
 }
 
+TEST(RenderInput, AnInputThatPromisesMoreThanAWavCanHoldGetsAnRf64Output) {
+    // The output's format is chosen from the length known before the first
+    // block: a FLAC file whose header announces 2^35 frames (which it does
+    // not hold) makes the WAV output RF64 from the start, said so, and the
+    // file ends up with the frames that were there.
+    Scratch dir;
+    writeFormat(dir.path("long.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, testSignal(2000, 48000, 3));
+    std::vector<std::uint8_t> b = readBytes(dir.path("long.flac"));
+    // STREAMINFO's total samples: the low 36 bits of the 8 bytes at 18.
+    std::uint64_t field = 0;
+    for (int i = 0; i < 8; ++i) field = field << 8 | b[18 + static_cast<std::size_t>(i)];
+    field = (field & ~((std::uint64_t{1} << 36) - 1)) | (std::uint64_t{1} << 35);
+    for (int i = 7; i >= 0; --i, field >>= 8) b[18 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(field);
+    writeBytes(dir.path("long.flac"), b);
+
+    RunResult r = runRender({dir.path("long.flac"), "-o", dir.path("out.wav"), "--tail", "0", "-q"});
+    EXPECT_EQ(r.code, render::exitDamaged) << r.err;
+    EXPECT_NE(r.err.find(dir.path("out.wav") + ": more than a WAV file's 4 GiB, so written as RF64"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("header says 34359738368 frames, read 2000"), std::string::npos) << r.err;
+    int format = 0;
+    EXPECT_EQ(readWav(dir.path("out.wav"), nullptr, nullptr, &format).size(), 2000u);
+    EXPECT_EQ(format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
+}
+
 TEST(RenderInput, IntactFilesOfOtherWritersRaiseNoAlarm) {
     Scratch dir;
     const std::vector<float> x = testSignal(3000, 48000, 9);
