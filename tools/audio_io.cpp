@@ -200,16 +200,16 @@ std::unique_ptr<Source> openInput(const std::string& path, int& format, std::str
     return std::make_unique<FileSource>(fd, std::move(buffered), f, info, name, header);
 }
 
-std::unique_ptr<OutputFile> OutputFile::create(const OutputSpec& spec, std::string& error) {
-    const bool stream = isStandardStream(spec.path);
-    const std::string name = displayName(spec.path, "standard output");
+std::unique_ptr<OutputFile> OutputFile::create(const OutputPlan& plan, std::string& error) {
+    const bool stream = isStandardStream(plan.path);
+    const std::string name = displayName(plan.path, "standard output");
     SF_INFO info{};
-    info.format = formatForLength(spec.format, spec.channels, spec.frames >= 0 ? spec.frames : spec.maxFrames);
-    info.channels = spec.channels;
-    info.samplerate = spec.sampleRate;
+    info.format = formatForLength(plan.format, plan.channels, plan.frames >= 0 ? plan.frames : plan.maxFrames);
+    info.channels = plan.channels;
+    info.samplerate = plan.sampleRate;
     if (!sf_format_check(&info)) {
-        error = "cannot write " + name + ": the format cannot hold " + std::to_string(spec.channels) + " channels at " +
-                std::to_string(spec.sampleRate) + " Hz";
+        error = "cannot write " + name + ": the format cannot hold " + std::to_string(plan.channels) + " channels at " +
+                std::to_string(plan.sampleRate) + " Hz";
         return nullptr;
     }
     if (stream && !checkStreamable(info.format, error)) {
@@ -219,10 +219,10 @@ std::unique_ptr<OutputFile> OutputFile::create(const OutputSpec& spec, std::stri
     std::unique_ptr<OutputFile> out(new OutputFile());
     out->name = name;
     out->written = info.format;
-    out->channels = spec.channels;
+    out->channels = plan.channels;
     int fd = STDOUT_FILENO;
     if (!stream) {
-        out->temp = std::make_unique<TempFile>(spec.path, spec.replace, error);
+        out->temp = std::make_unique<TempFile>(plan.path, plan.replace, error);
         fd = out->temp->fd();
         if (fd < 0) return nullptr;
     }
@@ -230,8 +230,8 @@ std::unique_ptr<OutputFile> OutputFile::create(const OutputSpec& spec, std::stri
         FloatWavWriter::Layout layout;
         layout.rf64 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64;
         layout.stream = stream;
-        layout.frames = spec.frames;
-        out->wav = std::make_unique<FloatWavWriter>(fd, spec.channels, spec.sampleRate, layout);
+        layout.frames = plan.frames;
+        out->wav = std::make_unique<FloatWavWriter>(fd, plan.channels, plan.sampleRate, layout);
         if (!out->wav->ok()) {
             error = "cannot write " + name + ": " + std::strerror(errno);
             return nullptr;

@@ -50,7 +50,7 @@ class BufferedFile;
 class FloatWavWriter;
 class PcmCodec;
 
-struct OutputSpec {
+struct OutputPlan {
     std::string path;  // "-": standard output
     int format = 0;    // libsndfile's code (formats.h)
     int channels = 1;
@@ -67,7 +67,7 @@ struct OutputSpec {
 // count it.
 class OutputFile {
 public:
-    static std::unique_ptr<OutputFile> create(const OutputSpec& spec, std::string& error);
+    static std::unique_ptr<OutputFile> create(const OutputPlan& plan, std::string& error);
     ~OutputFile();
     bool write(const float* frames, std::int64_t n, std::string& error);
     Commit commit(std::string& error);

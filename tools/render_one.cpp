@@ -95,13 +95,13 @@ bool distinctFiles(const Options& o, std::string& error) {
 // What the output's length will be, as far as it is known before the first
 // block: exactly, with a fixed tail; at most, with the tail that runs until
 // the output is silent.
-void plannedLength(const Source& source, const Options& o, OutputSpec& spec) {
+void plannedLength(const Source& source, const Options& o, OutputPlan& plan) {
     const std::int64_t in = source.frames();
     if (in < 0) return;
     const double rate = source.sampleRate();
-    if (o.tail) spec.frames = in + static_cast<std::int64_t>(std::llround(*o.tail * rate));
-    spec.maxFrames =
-        spec.frames >= 0 ? spec.frames : in + static_cast<std::int64_t>(std::llround(maxAutoTailSeconds * rate));
+    if (o.tail) plan.frames = in + static_cast<std::int64_t>(std::llround(*o.tail * rate));
+    plan.maxFrames =
+        plan.frames >= 0 ? plan.frames : in + static_cast<std::int64_t>(std::llround(maxAutoTailSeconds * rate));
 }
 
 }  // namespace
@@ -211,21 +211,21 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
         if (!proc) return fail(code, error);
         inst.processors.push_back(std::move(proc));
     }
-    OutputSpec spec;
-    spec.path = o.output;
-    spec.format = outFormat;
-    spec.channels = channels;
-    spec.sampleRate = static_cast<int>(rate);
-    spec.replace = o.overwrite;
-    plannedLength(*source, o, spec);
-    auto out = OutputFile::create(spec, error);
+    OutputPlan plan;
+    plan.path = o.output;
+    plan.format = outFormat;
+    plan.channels = channels;
+    plan.sampleRate = static_cast<int>(rate);
+    plan.replace = o.overwrite;
+    plannedLength(*source, o, plan);
+    auto out = OutputFile::create(plan, error);
     if (!out) return fail(exitOutput, error);
     const std::string name = displayName(o.output, "standard output");
     if (out->format() != outFormat)
         note(name +
              ": more than a WAV file's 4 GiB, so written as RF64 (the same WAV with 64-bit sizes, which "
              "sox, ffmpeg and libsndfile read)");
-    if (isStandardStream(o.output) && isFloatWav(out->format()) && spec.frames < 0)
+    if (isStandardStream(o.output) && isFloatWav(out->format()) && plan.frames < 0)
         warn(
             "standard output: the length is not known before the end (the tail runs until the output is silent), "
             "so the WAV header says it is unknown and readers may say the data ends early; --tail SECONDS makes "

@@ -91,19 +91,19 @@ TEST(RenderFiles, AWavTooLongForItsSizesBecomesRf64) {
     // An output planned that long is RF64 from its first byte; whatever it
     // came to hold, its sizes are right and libsndfile reads it back.
     Folder f;
-    render::OutputSpec spec;
-    spec.path = f.path("long.wav");
-    spec.format = wavFloat;
-    spec.maxFrames = floatLimit + 1;
+    render::OutputPlan plan;
+    plan.path = f.path("long.wav");
+    plan.format = wavFloat;
+    plan.maxFrames = floatLimit + 1;
     std::string error;
-    auto out = render::OutputFile::create(spec, error);
+    auto out = render::OutputFile::create(plan, error);
     ASSERT_TRUE(out) << error;
     EXPECT_EQ(out->format(), SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
     const float x[5] = {0.5f, -2.0f, 1e-30f, 3.0f, -0.25f};
     ASSERT_TRUE(out->write(x, 5, error)) << error;
     ASSERT_EQ(out->commit(error), render::Commit::written) << error;
     SF_INFO info{};
-    SNDFILE* s = sf_open(spec.path.c_str(), SFM_READ, &info);
+    SNDFILE* s = sf_open(plan.path.c_str(), SFM_READ, &info);
     ASSERT_NE(s, nullptr) << sf_strerror(nullptr);
     EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
     EXPECT_EQ(info.frames, 5);
