@@ -107,26 +107,22 @@ void plannedLength(const Source& source, const Options& o, OutputPlan& plan) {
 }  // namespace
 
 bool checkReplace(const std::vector<std::string>& paths, bool overwrite, std::string& error, int& code) {
-    std::string there, readOnly;
-    for (const std::string& path : paths) {
-        if (path.empty() || isStandardStream(path) || !fileExists(path)) continue;
-        std::string& list = !overwrite ? there : readOnly;
-        if (overwrite && !isReadOnly(path)) continue;
-        list += (list.empty() ? "" : ", ") + path;
-    }
-    if (!there.empty()) {
+    std::vector<std::string> refused;
+    for (const std::string& path : paths)
+        if (!path.empty() && !isStandardStream(path) && fileExists(path) && (!overwrite || isReadOnly(path)))
+            refused.push_back(path);
+    if (refused.empty()) return true;
+    std::string names;
+    for (const std::string& path : refused) names += (names.empty() ? "" : ", ") + path;
+    const bool one = refused.size() == 1;
+    if (!overwrite) {
         code = exitExists;
-        error = there + (there.find(", ") == std::string::npos ? " exists" : " exist") +
-                "; add --overwrite to replace " + (there.find(", ") == std::string::npos ? "it" : "them");
-        return false;
-    }
-    if (!readOnly.empty()) {
+        error = names + (one ? " exists; add --overwrite to replace it" : " exist; add --overwrite to replace them");
+    } else {
         code = exitOutput;
-        error = readOnly + (readOnly.find(", ") == std::string::npos ? " is" : " are") +
-                " read-only; --overwrite replaces only files that may be written";
-        return false;
+        error = names + (one ? " is" : " are") + " read-only; --overwrite replaces only files that may be written";
     }
-    return true;
+    return false;
 }
 
 int renderOne(Options o, const Plugin& p, bool progressBar) {
