@@ -1,13 +1,14 @@
 // The engine's operations, and the choice of the form each block runs in.
 //
 // A block runs on the reference (dh_flanger_process in dsp/dh_flanger.h,
-// the flanger's steps one after another: the general path) or on the lanes
-// path (dsp/lanes_path.h), which restates those steps for speed over the
-// same bits, 1, 4 or 8 samples per operation. The lanes path takes a block
-// when the LFO's phase and step lie in [0, 1), the feedback delay has
-// landed, and lanes_admit agrees (a ring it can copy, the whole sweep inside
-// it); every other block runs on the reference. tests/dsp compares every
-// form with the reference bit for bit.
+// the flanger's steps one after another: the general path), on the short
+// path (dsp/short_path.h, up to 7 samples) or on the lanes path
+// (dsp/lanes_path.h, 1, 4 or 8 samples per operation), which restate those
+// steps for speed over the same bits. These take a block when the LFO's
+// phase and step lie in [0, 1), the feedback delay has landed, and
+// lanes_admit agrees (a ring it can copy, the whole sweep inside it); every
+// other block runs on the reference. tests/dsp compares every form with the
+// reference bit for bit.
 //
 // The map: each step of the reference, the lanes path's function that
 // restates it (after "->"), the shortcut it takes and why the bits stay.
@@ -39,6 +40,9 @@
 //   delay has landed (`run_block` checks) and never moves.
 // - `dh_comb_tick` -> `comb_group`, `lanes_chunk_run`: the ring read from a
 //   straight copy, so that no index wraps; the same operations lane by lane.
+// - every step above, for a block of up to 7 samples -> `short_run`: the
+//   same shortcuts one sample at a time, with `dh_comb_tick`'s own index
+//   arithmetic over the ring in place (no copy, no pipeline).
 //
 // tests/dsp/check_engine_map.sh keeps the names in the map true.
 #include "dsp/engine.h"
