@@ -26,28 +26,53 @@ inline bool run(engine* e, const float* in, float* out, uint64_t m) {
     return engine_process_seen_finite(e, x, y, m) || engine_block_finite(out, m);
 }
 
-// Output alone, in place: the other stages are at rest.
-void apply_output(stereo_engine* s, float* const* y, uint64_t n) {
-    float g = s->output.current;
-    const float t = s->output.target;
-    for (uint64_t i = 0; i < n; ++i) {
-        g = gain_step(&s->gain_smoother, g, t);
-        y[0][i] = fp_env_mul(y[0][i], g);
-        y[1][i] = fp_env_mul(y[1][i], g);
+// The input's share, Output and a part-way crossfade with their gains
+// standing still, over one channel. in is the copy of the input, never the
+// output buffer.
+void apply_still_mixed(const float* __restrict in, float* __restrict out, uint64_t m, float d, float g, float f) {
+    const bool use_direct = d != 0.0f, use_output = g != 1.0f, use_fade = f != 0.0f;
+    for (uint64_t i = 0; i < m; ++i) {
+        float w = out[i];
+        if (use_direct) w = w + fp_env_mul(in[i], d);
+        if (use_output) w = fp_env_mul(w, g);
+        if (use_fade) w = fp_env_mul(w, 1.0f - f) + fp_env_mul(in[i], f);
+        out[i] = w;
     }
-    s->output.current = g;
+}
+
+// The stages with their gains standing still: one pass per channel, each
+// stage present or not for the whole pass. Output alone (the other stages
+// at rest) runs in place with dry unread.
+void apply_still(const float* const* dry, float* const* y, uint64_t m, float d, float g, float f) {
+    const bool use_direct = d != 0.0f, use_output = g != 1.0f, use_fade = f != 0.0f;
+    for (int c = 0; c < 2; ++c) {
+        float* out = y[c];
+        const float* in = dry[c];
+        if (f == 1.0f) {
+            for (uint64_t i = 0; i < m; ++i) out[i] = in[i];
+        } else if (!use_direct && !use_fade) {
+            // Not reading dry lets this loop run several samples at a time
+            // when dry is the output itself.
+            if (use_output) {
+                for (uint64_t i = 0; i < m; ++i) out[i] = fp_env_mul(out[i], g);
+            }
+        } else {
+            apply_still_mixed(in, out, m, d, g, f);
+        }
+    }
 }
 
 // Every stage over m samples of flanger output in y, with the input's copy
-// in dry. A stage whose gain stands where it changes nothing is skipped
-// sample by sample, so that a stage that lands mid-block leaves the rest of
-// it exactly as the flanger made it. At full bypass the input itself comes
-// out, whatever the flanger made of it.
+// in dry. While a gain moves, sample by sample; a stage whose gain stands
+// where it changes nothing is skipped, so that a stage that lands mid-block
+// leaves the rest of it exactly as the flanger made it. At full bypass the
+// input itself comes out, whatever the flanger made of it.
 void apply_stages(stereo_engine* s, const float* const* dry, float* const* y, uint64_t m) {
     float d = s->direct_input.current, g = s->output.current, f = s->fade;
     const float dt = s->direct_input.target, gt = s->output.target, ft = s->fade_target;
     const float step = ft > f ? s->fade_step : -s->fade_step;
-    for (uint64_t i = 0; i < m; ++i) {
+    uint64_t i = 0;
+    for (; i < m && !(d == dt && g == gt && f == ft); ++i) {
         d = gain_step(&s->gain_smoother, d, dt);
         g = gain_step(&s->gain_smoother, g, gt);
         if (f != ft) {
@@ -70,6 +95,11 @@ void apply_stages(stereo_engine* s, const float* const* dry, float* const* y, ui
     s->direct_input.current = d;
     s->output.current = g;
     s->fade = f;
+    if (i < m) {
+        const float* rest_in[2] = {dry[0] + i, dry[1] + i};
+        float* rest_out[2] = {y[0] + i, y[1] + i};
+        apply_still(rest_in, rest_out, m - i, d, g, f);
+    }
 }
 
 // The input copied out of the way (chunk by chunk) before anything is
@@ -107,7 +137,9 @@ void stereo_engine_process_block(stereo_engine* s, const float* const* x, float*
     if (straight) {
         finite = run(&s->channel[0], x[0], y[0], n);
         finite = run(&s->channel[1], x[1], y[1], n) && finite;
-        if (!at_rest(s->output, 1.0f)) apply_output(s, y, n);
+        // Only Output can be away from rest here; the stages never read the
+        // input (dry) when the other two are.
+        if (!at_rest(s->output, 1.0f)) apply_stages(s, y, y, n);
     } else {
         finite = process_through_copies(s, x, y, n);
     }
