@@ -31,9 +31,68 @@ inline constexpr vst3::ParamID parameterIdRate = 0x6840f1e0;
 inline constexpr vst3::ParamID parameterIdAmount = 0x38f50098;
 inline constexpr vst3::ParamID parameterIdFeedback = 0x3f974705;
 
+// Each parameter's two records, which the stereo plug-in's table shares.
+inline constexpr vst3::ParameterInfo parameterInfoRate = {
+    .id = parameterIdRate,
+    .title = u"Rate",
+    .shortTitle = u"Rate",
+    .units = u"Hz",
+    .stepCount = 0,
+    .defaultNormalizedValue = 0.6058715015092473,
+    .unitId = 0,
+    .flags = vst3::ParameterInfo::kCanAutomate,
+};
+inline constexpr vst3::ParameterInfo parameterInfoAmount = {
+    .id = parameterIdAmount,
+    .title = u"Amount",
+    .shortTitle = u"Amount",
+    .units = u"%",
+    .stepCount = 0,
+    .defaultNormalizedValue = 0.5,
+    .unitId = 0,
+    .flags = vst3::ParameterInfo::kCanAutomate,
+};
+inline constexpr vst3::ParameterInfo parameterInfoFeedback = {
+    .id = parameterIdFeedback,
+    .title = u"Feedback",
+    .shortTitle = u"Feedback",
+    .units = u"%",
+    .stepCount = 0,
+    .defaultNormalizedValue = 0.5,
+    .unitId = 0,
+    .flags = vst3::ParameterInfo::kCanAutomate,
+};
+inline constexpr ParameterInData parameterRecordRate = {.index = 0,
+                                                        .min = 0.01,
+                                                        .max = 20.0,
+                                                        .defaultValue = 1.0,
+                                                        .flags = parameterFlagLogarithmic,
+                                                        .logRatio = 7.600902459542082};
+inline constexpr ParameterInData parameterRecordAmount = {
+    .index = 1, .min = 0.0, .max = 100.0, .defaultValue = 50.0, .flags = 0, .logRatio = 0.0};
+inline constexpr ParameterInData parameterRecordFeedback = {
+    .index = 2, .min = -99.9, .max = 99.9, .defaultValue = 0.0, .flags = 0, .logRatio = 0.0};
+
 extern const vst3::ParameterInfo parameterInfo[parameterCount];
 extern const ParameterInData parameterInData[parameterCount];
 extern const std::uint64_t parameterInfoToDataIndex[parameterCount];
+
+// One product's parameters as the rules below see them: what hosts are
+// told, by position, and the records their values are mapped with.
+struct ParameterTable {
+    const vst3::ParameterInfo* info;
+    const ParameterInData* data;
+    const std::uint64_t* infoToData;
+    std::size_t count;
+};
+
+// The mono plug-in's three.
+extern const ParameterTable parameterTable;
+
+// Position of the table's info record with this ID, or -1 when none has it.
+int parameterTablePositionOfId(const ParameterTable& table, vst3::ParamID id);
+// The table's data position for an ID, or -1 for an ID it does not list.
+int parameterTableRecordOfId(const ParameterTable& table, vst3::ParamID id);
 
 // Position of the parameterInfo record with this ID, or -1 when none has it.
 int parameterPositionOfId(vst3::ParamID id);

@@ -1,5 +1,4 @@
-// Parameter values as text and typed text as numbers, and the two controller
-// operations built on them.
+// Parameter values as text and typed text as numbers.
 //
 // Both directions work in 64-bit floating point one operation at a time, in
 // a fixed order, so that every host sees the same digits for the same value.
@@ -7,9 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-
-#include "data/parameters.h"
-#include "plugin/controller.h"
 
 using namespace vst3;
 
@@ -112,26 +108,4 @@ extern "C" void TCharToD(const char16_t* text, double* out) {
         }
     }
     *out = negative ? -acc : acc;
-}
-
-// ------------------------------------------------- IEditController: text
-
-tresult controllerGetParamStringByValue(void*, ParamID id, ParamValue valueNormalized, TChar* string) {
-    int r = parameterRecordOfId(id);
-    if (r < 0) return kResultFalse;
-    if (string == nullptr) return kInvalidArgument;
-    // Mapped but not limited: the text shows exactly the value asked about.
-    valueTextFormat(parameterMapToPlain(parameterInData[r], valueNormalized), string);
-    return kResultOk;
-}
-
-tresult controllerGetParamValueByString(void*, ParamID id, TChar* string, ParamValue* valueNormalized) {
-    int r = parameterRecordOfId(id);
-    if (r < 0) return kResultFalse;
-    if (string == nullptr || valueNormalized == nullptr) return kInvalidArgument;
-    double v = 0;
-    TCharToD(string, &v);
-    // Not limited to [0, 1]: the host decides what to do with 150 %.
-    *valueNormalized = parameterMapToNormalized(parameterInData[r], v);
-    return kResultOk;
 }
