@@ -108,14 +108,17 @@ void stereo_engine_set_parameter(stereo_engine* s, uint64_t index, float value) 
         case engine_param_feedback:
             for (engine& e : s->channel) engine_set_parameter(&e, index, value);
             break;
-        case stereo_param_spread:
-            s->spread_phase = limit(value, 0.0f, 180.0f) / 360.0f;
-            // The lead is measured from where the left LFO stands now; the
-            // right delay's smoother glides to the new sweep.
-            if (s->ready) {
-                engine_set_lfo_phase(&s->channel[1], engine_lfo_phase(&s->channel[0]) + s->spread_phase);
+        case stereo_param_spread: {
+            const float lead = limit(value, 0.0f, 180.0f) / 360.0f;
+            // A new lead is measured from where the left LFO stands now; the
+            // right delay's smoother glides to the new sweep. The same lead
+            // again moves nothing.
+            if (s->ready && lead != s->spread_phase) {
+                engine_set_lfo_phase(&s->channel[1], engine_lfo_phase(&s->channel[0]) + lead);
             }
+            s->spread_phase = lead;
             break;
+        }
         case stereo_param_mix: {
             float direct, swept;
             mix_gains(value, &direct, &swept, &s->direct_input.target);
