@@ -1,4 +1,4 @@
-# `cmake --install <build>` puts the bundle into the user's own VST 3 folder,
+# `cmake --install <build>` puts both bundles into the user's own VST 3 folder,
 # the factory presets into the user's preset folder for this vendor and
 # plug-in, and on Linux the LV2 bundle into ~/.lv2; the target `uninstall`
 # takes them away again. The folders are
@@ -22,6 +22,7 @@ set(SWEEPCOMB_INSTALL_CONFIG ${CMAKE_BINARY_DIR}/sweepcomb_user_install.cmake)
 file(CONFIGURE OUTPUT ${SWEEPCOMB_INSTALL_CONFIG} CONTENT [[
 set(SWEEPCOMB_PLATFORM "@SWEEPCOMB_PLATFORM@")
 set(SWEEPCOMB_BUNDLE "@SWEEPCOMB_BUNDLE@")
+set(SWEEPCOMB_STEREO_BUNDLE "@SWEEPCOMB_STEREO_BUNDLE@")
 set(SWEEPCOMB_LV2_BUNDLE "@SWEEPCOMB_LV2_BUNDLE@")
 set(SWEEPCOMB_PRESET_DIR "@SWEEPCOMB_PRESET_DIR@")
 set(SWEEPCOMB_PRESET_NAMES "@SWEEPCOMB_PRESET_NAMES@")

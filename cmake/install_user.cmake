@@ -1,13 +1,18 @@
 # Runs inside `cmake --install`, after sweepcomb_user_install.cmake.
-if(NOT IS_DIRECTORY "${SWEEPCOMB_BUNDLE}")
-  message(FATAL_ERROR "No bundle at ${SWEEPCOMB_BUNDLE}: build first")
-endif()
+foreach(bundle "${SWEEPCOMB_BUNDLE}" "${SWEEPCOMB_STEREO_BUNDLE}")
+  if(NOT IS_DIRECTORY "${bundle}")
+    message(FATAL_ERROR "No bundle at ${bundle}: build first")
+  endif()
+endforeach()
 
 # A fresh copy, so that nothing of an older build stays in the bundle.
-file(REMOVE_RECURSE "${SWEEPCOMB_USER_BUNDLE}")
 file(MAKE_DIRECTORY "${SWEEPCOMB_USER_VST3_DIR}")
+file(REMOVE_RECURSE "${SWEEPCOMB_USER_BUNDLE}")
 file(COPY "${SWEEPCOMB_BUNDLE}" DESTINATION "${SWEEPCOMB_USER_VST3_DIR}" USE_SOURCE_PERMISSIONS)
 message(STATUS "Installed the plug-in: ${SWEEPCOMB_USER_BUNDLE}")
+file(REMOVE_RECURSE "${SWEEPCOMB_USER_STEREO_BUNDLE}")
+file(COPY "${SWEEPCOMB_STEREO_BUNDLE}" DESTINATION "${SWEEPCOMB_USER_VST3_DIR}" USE_SOURCE_PERMISSIONS)
+message(STATUS "Installed the stereo plug-in: ${SWEEPCOMB_USER_STEREO_BUNDLE}")
 
 if(SWEEPCOMB_USER_LV2_BUNDLE)
   if(NOT EXISTS "${SWEEPCOMB_LV2_BUNDLE}/manifest.ttl")

@@ -3,10 +3,12 @@
 # other plug-ins live there).
 include("${SWEEPCOMB_INSTALL_CONFIG}")
 
-if(EXISTS "${SWEEPCOMB_USER_BUNDLE}")
-  file(REMOVE_RECURSE "${SWEEPCOMB_USER_BUNDLE}")
-  message(STATUS "Removed ${SWEEPCOMB_USER_BUNDLE}")
-endif()
+foreach(bundle "${SWEEPCOMB_USER_BUNDLE}" "${SWEEPCOMB_USER_STEREO_BUNDLE}")
+  if(EXISTS "${bundle}")
+    file(REMOVE_RECURSE "${bundle}")
+    message(STATUS "Removed ${bundle}")
+  endif()
+endforeach()
 if(SWEEPCOMB_USER_LV2_BUNDLE AND EXISTS "${SWEEPCOMB_USER_LV2_BUNDLE}")
   file(REMOVE_RECURSE "${SWEEPCOMB_USER_LV2_BUNDLE}")
   message(STATUS "Removed ${SWEEPCOMB_USER_LV2_BUNDLE}")

@@ -1,4 +1,5 @@
-# The per-user VST 3 folder, this plug-in's per-user preset folder and (on
+# The per-user VST 3 folder (both bundles go there), the mono plug-in's
+# per-user preset folder and (on
 # Linux) the per-user LV2 folder, from the environment of the install or
 # uninstall step.
 set(sweepcomb_vendor "Vormaxel")
@@ -26,6 +27,8 @@ else()
 endif()
 get_filename_component(sweepcomb_bundle_name "${SWEEPCOMB_BUNDLE}" NAME)
 set(SWEEPCOMB_USER_BUNDLE "${SWEEPCOMB_USER_VST3_DIR}/${sweepcomb_bundle_name}")
+get_filename_component(sweepcomb_stereo_bundle_name "${SWEEPCOMB_STEREO_BUNDLE}" NAME)
+set(SWEEPCOMB_USER_STEREO_BUNDLE "${SWEEPCOMB_USER_VST3_DIR}/${sweepcomb_stereo_bundle_name}")
 set(SWEEPCOMB_USER_LV2_BUNDLE "")
 if(SWEEPCOMB_LV2_BUNDLE AND SWEEPCOMB_USER_LV2_DIR)
   get_filename_component(sweepcomb_lv2_name "${SWEEPCOMB_LV2_BUNDLE}" NAME)

@@ -28,6 +28,9 @@ demo="$home/sweepcomb-demo"
 check "the bundle is in ~/.vst3" test -f "$home/.vst3/sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so"
 check "the bundle has its Resources folder" test -d "$home/.vst3/sweepcomb.vst3/Contents/Resources"
 check "the bundle has its moduleinfo.json" test -s "$home/.vst3/sweepcomb.vst3/Contents/Resources/moduleinfo.json"
+check "the stereo bundle is in ~/.vst3 beside it" \
+  test -f "$home/.vst3/sweepcomb-stereo.vst3/Contents/x86_64-linux/sweepcomb-stereo.so" \
+  -a -s "$home/.vst3/sweepcomb-stereo.vst3/Contents/Resources/moduleinfo.json"
 count=$(find "$presets" -name '*.vstpreset' 2>/dev/null | wc -l)
 check "six factory presets installed" test "$count" -ge 6
 check "each preset starts with the VST3 mark" \
@@ -51,6 +54,7 @@ check "the demo says where the LV2 bundle went" grep -q "LV2:        $home/.lv2/
 HOME="$home" cmake --build build/release --target uninstall >"$tmp/uninstall.log" 2>&1
 check "uninstall exits with 0" test $? -eq 0
 check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
+check "uninstall removes the stereo bundle" test ! -e "$home/.vst3/sweepcomb-stereo.vst3"
 check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
 check "uninstall removes the LV2 bundle" test ! -e "$home/.lv2/sweepcomb.lv2"
 
