@@ -10,13 +10,17 @@
 //
 // usage: sweepcomb_peers [--bundle PATH] [--ladspa DIR] [--rounds N] [--json]
 //                        [--module-only] [--block N] [--mode fixed|change]
-//                        [--compare PATH]
+//                        [--compare PATH] [--stereo [--stereo-bundle PATH]]
 // Prints ns per sample (the median over the rounds) and each peer's time
 // over the module's (its throughput ratio) per block size and mode.
 // --module-only, --block and --mode narrow the run, e.g. for an instruction
 // count under callgrind; --compare adds a second build of the module (its
 // bundle at PATH) as one more peer, to time a change against the same
-// interleaved rounds.
+// interleaved rounds. --stereo adds the stereo module (two channels of the
+// same noise, its defaults for the stereo controls) and a pair of DJ
+// Flanger instances, one per channel, and prints the stereo module's time
+// per stereo frame over the mono module's per sample, whose goal is at
+// most 2.
 #include <dlfcn.h>
 #include <ladspa.h>
 #include <sched.h>
@@ -65,7 +69,8 @@ public:
 
 class ModulePeer : public Peer {
 public:
-    static std::unique_ptr<ModulePeer> load(const std::string& bundle, std::string& error) {
+    // channels 2: the stereo module, stereo buses, the same input on both.
+    static std::unique_ptr<ModulePeer> load(const std::string& bundle, std::string& error, int channels = 1) {
         std::unique_ptr<ModulePeer> p(new ModulePeer());
         p->module = host::Module::load(bundle, error);
         if (!p->module) return nullptr;
@@ -84,6 +89,15 @@ public:
         c->vtbl->queryInterface(c, Steinberg_Vst_IAudioProcessor_iid.bytes, &a);
         p->audio = static_cast<IAudioProcessor*>(a);
         c->vtbl->initialize(c, &host::hostContext);
+        p->channels = channels;
+        p->second.resize(blockSizes[2]);
+        if (channels == 2) {
+            SpeakerArrangement in = kStereo, out = kStereo;
+            if (p->audio->vtbl->setBusArrangements(p->audio, &in, 1, &out, 1) != kResultTrue) {
+                error = "stereo buses refused";
+                return nullptr;
+            }
+        }
         ProcessSetup setup{kRealtime, kSample32, blockSizes[2], sampleRate};
         p->audio->vtbl->setupProcessing(p->audio, &setup);
         c->vtbl->activateBus(c, kAudio, kInput, 0, 1);
@@ -117,10 +131,11 @@ public:
 private:
     ModulePeer() = default;
     void block(const float* in, float* out, int n, IParameterChanges* changes) {
-        inputs[0] = const_cast<float*>(in);
+        inputs[0] = inputs[1] = const_cast<float*>(in);
         outputs[0] = out;
-        AudioBusBuffers inBus{1, 0, {inputs}};
-        AudioBusBuffers outBus{1, 0, {outputs}};
+        outputs[1] = second.data();  // the right channel's output, not looked at
+        AudioBusBuffers inBus{channels, 0, {inputs}};
+        AudioBusBuffers outBus{channels, 0, {outputs}};
         ProcessData d{};
         d.processMode = kRealtime;
         d.symbolicSampleSize = kSample32;
@@ -137,8 +152,9 @@ private:
     IAudioProcessor* audio = nullptr;
     host::ParameterChanges fixed;  // no queues: what a host sends when nothing moves
     host::ParameterChanges rates[2];
-    float* inputs[1] = {nullptr};
-    float* outputs[1] = {nullptr};
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    std::vector<float> second;
 };
 
 // -------------------------------------------------------- LADSPA peers
@@ -239,6 +255,22 @@ private:
     std::vector<Lfo> lfo;
 };
 
+// Two instances of a mono peer, one per channel of a stereo track.
+class PairPeer : public Peer {
+public:
+    PairPeer(std::unique_ptr<Peer> a, std::unique_ptr<Peer> b) : left(std::move(a)), right(std::move(b)) {
+        name = left->name + " x2";
+        channels = 2;
+    }
+    void run(const float* in, float* out, int n, bool changing, unsigned block) override {
+        left->run(in, out, n, changing, block);
+        right->run(in, out, n, changing, block);
+    }
+
+private:
+    std::unique_ptr<Peer> left, right;
+};
+
 float f(double v) { return static_cast<float>(v); }
 
 // Each peer as close to the module's settings as its ports allow: a 5 Hz
@@ -313,6 +345,8 @@ int main(int argc, char** argv) {
     bool json = false, moduleOnly = false;
     int onlyBlock = 0;
     std::string mode, compare;
+    bool stereo = false;
+    std::string stereoBundle = SWEEPCOMB_STEREO_BUNDLE_PATH;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--bundle" && i + 1 < argc) {
@@ -331,10 +365,14 @@ int main(int argc, char** argv) {
             mode = argv[++i];
         } else if (a == "--compare" && i + 1 < argc) {
             compare = argv[++i];
+        } else if (a == "--stereo") {
+            stereo = true;
+        } else if (a == "--stereo-bundle" && i + 1 < argc) {
+            stereoBundle = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json] [--module-only] [--block N] "
-                         "[--mode fixed|change] [--compare PATH]\n",
+                         "[--mode fixed|change] [--compare PATH] [--stereo [--stereo-bundle PATH]]\n",
                          argv[0]);
             return 2;
         }
@@ -363,11 +401,27 @@ int main(int argc, char** argv) {
         other->name = "sweepcomb at --compare";
         peers.push_back(std::move(other));
     }
+    if (stereo) {
+        auto st = ModulePeer::load(stereoBundle, error, 2);
+        if (!st) {
+            std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", stereoBundle.c_str(), error.c_str());
+            return 1;
+        }
+        st->name = "sweepcomb stereo";
+        peers.push_back(std::move(st));
+    }
     for (const LadspaChoice& s : moduleOnly ? std::vector<LadspaChoice>{} : ladspaChoices()) {
         auto p = LadspaPeer::load(ladspaDir, s, error);
         if (!p) {
             std::fprintf(stderr, "sweepcomb_peers: %s (scripts/install-deps dsp)\n", error.c_str());
             return 1;
+        }
+        if (stereo && s.name == std::string("DJ Flanger")) {
+            auto q = LadspaPeer::load(ladspaDir, s, error);
+            if (!q) return 1;
+            auto r = LadspaPeer::load(ladspaDir, s, error);
+            if (!r) return 1;
+            peers.push_back(std::make_unique<PairPeer>(std::move(q), std::move(r)));
         }
         peers.push_back(std::move(p));
     }
@@ -434,6 +488,26 @@ int main(int argc, char** argv) {
             } else {
                 std::printf("%-28s %6d  %7.2f (%4.2fx)  %7.2f (%4.2fx)\n", p->name.c_str(), b, ns[0], ratio[0], ns[1],
                             ratio[1]);
+            }
+        }
+    }
+    if (stereo) {
+        // Per stereo frame over per mono sample, each its median over the rounds.
+        std::printf(
+            "\nsweepcomb stereo per frame over sweepcomb per sample (goal: at most 2.00), and DJ Flanger x2's\n"
+            "time over the stereo module's:\n");
+        for (int b : blockSizes) {
+            if (onlyBlock != 0 && b != onlyBlock) continue;
+            for (bool changing : {false, true}) {
+                if (!mode.empty() && changing != (mode == "change")) continue;
+                double st = NAN, pair = NAN;
+                for (const Case& c : cases) {
+                    if (c.block != b || c.changing != changing) continue;
+                    if (c.peer->name == "sweepcomb stereo") st = median(c.ns);
+                    if (c.peer->name == "DJ Flanger x2") pair = median(c.ns);
+                }
+                std::printf("  %6d  %-16s  %4.2f  (DJ Flanger x2: %4.2fx)\n", b,
+                            changing ? "Rate every block" : "fixed settings", st / moduleNs[{b, changing}], pair / st);
             }
         }
     }
