@@ -31,37 +31,29 @@ inline constexpr vst3::ParamID parameterIdRate = 0x6840f1e0;
 inline constexpr vst3::ParamID parameterIdAmount = 0x38f50098;
 inline constexpr vst3::ParamID parameterIdFeedback = 0x3f974705;
 
+// A parameter's ParameterInfo as hosts are told it: the title is also the
+// short title, the root unit; continuous and automatable unless told.
+constexpr vst3::ParameterInfo parameterInfoOf(vst3::ParamID id, const char16_t* title, const char16_t* units,
+                                              double defaultNormalized,
+                                              vst3::int32 flags = vst3::ParameterInfo::kCanAutomate,
+                                              vst3::int32 stepCount = 0) {
+    vst3::ParameterInfo info{};
+    info.id = id;
+    for (int i = 0; title[i] != 0 && i < 127; ++i) info.title[i] = info.shortTitle[i] = title[i];
+    for (int i = 0; units[i] != 0 && i < 127; ++i) info.units[i] = units[i];
+    info.stepCount = stepCount;
+    info.defaultNormalizedValue = defaultNormalized;
+    info.unitId = 0;
+    info.flags = flags;
+    return info;
+}
+
 // Each parameter's two records, which the stereo plug-in's table shares.
-inline constexpr vst3::ParameterInfo parameterInfoRate = {
-    .id = parameterIdRate,
-    .title = u"Rate",
-    .shortTitle = u"Rate",
-    .units = u"Hz",
-    .stepCount = 0,
-    .defaultNormalizedValue = 0.6058715015092473,
-    .unitId = 0,
-    .flags = vst3::ParameterInfo::kCanAutomate,
-};
-inline constexpr vst3::ParameterInfo parameterInfoAmount = {
-    .id = parameterIdAmount,
-    .title = u"Amount",
-    .shortTitle = u"Amount",
-    .units = u"%",
-    .stepCount = 0,
-    .defaultNormalizedValue = 0.5,
-    .unitId = 0,
-    .flags = vst3::ParameterInfo::kCanAutomate,
-};
-inline constexpr vst3::ParameterInfo parameterInfoFeedback = {
-    .id = parameterIdFeedback,
-    .title = u"Feedback",
-    .shortTitle = u"Feedback",
-    .units = u"%",
-    .stepCount = 0,
-    .defaultNormalizedValue = 0.5,
-    .unitId = 0,
-    .flags = vst3::ParameterInfo::kCanAutomate,
-};
+inline constexpr vst3::ParameterInfo parameterInfoRate =
+    parameterInfoOf(parameterIdRate, u"Rate", u"Hz", 0.6058715015092473);
+inline constexpr vst3::ParameterInfo parameterInfoAmount = parameterInfoOf(parameterIdAmount, u"Amount", u"%", 0.5);
+inline constexpr vst3::ParameterInfo parameterInfoFeedback =
+    parameterInfoOf(parameterIdFeedback, u"Feedback", u"%", 0.5);
 inline constexpr ParameterInData parameterRecordRate = {.index = 0,
                                                         .min = 0.01,
                                                         .max = 20.0,

@@ -10,29 +10,21 @@ const Uid dataStereoControllerCID = makeUid(dataStereoControllerCIDWords[0], dat
 const char16 dataStereoProductNameW[64] = u"Dravenholt flanger example (stereo)";
 const char16 dataStereoControllerNameW[64] = u"Dravenholt flanger example (stereo) Controller";
 
-const BusInfo busInfoStereoInput = {
-    .mediaType = kAudio,
-    .direction = kInput,
-    .channelCount = 2,
-    .name = u"Input",
-    .busType = kMain,
-    .flags = kDefaultActive,
-};
+namespace {
 
-const BusInfo busInfoStereoMonoInput = {
-    .mediaType = kAudio,
-    .direction = kInput,
-    .channelCount = 1,
-    .name = u"Input",
-    .busType = kMain,
-    .flags = kDefaultActive,
-};
+constexpr BusInfo mainAudioBus(BusDirection direction, int32 channels, const char16_t* name) {
+    BusInfo bus{};
+    bus.mediaType = kAudio;
+    bus.direction = direction;
+    bus.channelCount = channels;
+    for (int i = 0; name[i] != 0 && i < 127; ++i) bus.name[i] = name[i];
+    bus.busType = kMain;
+    bus.flags = kDefaultActive;
+    return bus;
+}
 
-const BusInfo busInfoStereoOutput = {
-    .mediaType = kAudio,
-    .direction = kOutput,
-    .channelCount = 2,
-    .name = u"Output",
-    .busType = kMain,
-    .flags = kDefaultActive,
-};
+}  // namespace
+
+const BusInfo busInfoStereoInput = mainAudioBus(kInput, 2, u"Input");
+const BusInfo busInfoStereoMonoInput = mainAudioBus(kInput, 1, u"Input");
+const BusInfo busInfoStereoOutput = mainAudioBus(kOutput, 2, u"Output");

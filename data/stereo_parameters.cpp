@@ -2,52 +2,17 @@
 
 using namespace vst3;
 
-namespace {
-
-constexpr ParameterInfo continuous(ParamID id, const char16 (&title)[128], const char16 (&units)[128],
-                                   double defaultNormalized) {
-    ParameterInfo info{};
-    info.id = id;
-    for (int i = 0; i < 128; ++i) {
-        info.title[i] = title[i];
-        info.shortTitle[i] = title[i];
-        info.units[i] = units[i];
-    }
-    info.stepCount = 0;
-    info.defaultNormalizedValue = defaultNormalized;
-    info.unitId = 0;
-    info.flags = ParameterInfo::kCanAutomate;
-    return info;
-}
-
-constexpr char16 spreadTitle[128] = u"Spread";
-constexpr char16 mixTitle[128] = u"Mix";
-constexpr char16 outputTitle[128] = u"Output";
-constexpr char16 bypassTitle[128] = u"Bypass";
-constexpr char16 degrees[128] = u"\u00B0";
-constexpr char16 percent[128] = u"%";
-constexpr char16 decibels[128] = u"dB";
-constexpr char16 none[128] = u"";
-
-// The host's bypass switch: two states, found by its flag.
-constexpr ParameterInfo bypassInfo() {
-    ParameterInfo info = continuous(stereoParameterIdBypass, bypassTitle, none, 0.0);
-    info.stepCount = 1;
-    info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
-    return info;
-}
-
-}  // namespace
-
 const ParameterInfo stereoParameterInfo[stereoParameterCount] = {
     parameterInfoRate,
     parameterInfoAmount,
     parameterInfoFeedback,
-    continuous(stereoParameterIdSpread, spreadTitle, degrees, 0.5),
-    continuous(stereoParameterIdMix, mixTitle, percent, 0.5),
+    parameterInfoOf(stereoParameterIdSpread, u"Spread", u"\u00B0", 0.5),
+    parameterInfoOf(stereoParameterIdMix, u"Mix", u"%", 0.5),
     // 24 dB of the range's 36 lie below 0 dB.
-    continuous(stereoParameterIdOutput, outputTitle, decibels, 24.0 / 36.0),
-    bypassInfo(),
+    parameterInfoOf(stereoParameterIdOutput, u"Output", u"dB", 24.0 / 36.0),
+    // The host's bypass switch: two states, found by its flag.
+    parameterInfoOf(stereoParameterIdBypass, u"Bypass", u"", 0.0,
+                    ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, 1),
 };
 
 const ParameterInData stereoParameterInData[stereoParameterCount] = {

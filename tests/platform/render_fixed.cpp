@@ -33,6 +33,7 @@
 #include "data/parameters.h"
 #include "dsp/fp_env.h"
 #include "host/module_loader.h"
+#include "tests/platform/fixed_render.h"
 #include "vst3/controller.h"
 #include "vst3/processor.h"
 
@@ -68,20 +69,6 @@ constexpr int maxBlock = 1024;
 constexpr int gridPoints = 4097;
 constexpr int textPoints = 257;
 constexpr ParamID ids[3] = {parameterIdRate, parameterIdAmount, parameterIdFeedback};
-
-struct Rng {
-    std::uint64_t s = 0x5EC0B1A73F1D4C2Eull;
-    std::uint64_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    // Full-mantissa double in [0, 1).
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    // Float in [-1, 1) built from 24 random bits with exact operations.
-    float noise() { return static_cast<float>(next() >> 40) * 0x1p-23f - 1.0f; }
-};
 
 // --------------------------------------------- the host's objects, minimal
 
@@ -229,7 +216,7 @@ bool render(const char* bundle, Output& o) {
               c->activateBus(component, kAudio, kOutput, 0, 1) == kResultOk;
     if (!ok) std::fprintf(stderr, "the processor refused its buses\n");
 
-    Rng rng;
+    FixedRng rng{0x5EC0B1A73F1D4C2Eull};
     std::vector<float> input(maxBlock);
     o.audio.assign(totalSamples, 0.0f);
     int start = 0;
@@ -400,17 +387,4 @@ int compare(const char* fileA, const char* fileB) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s BUNDLE OUT | --compare A B\n", argv[0]);
-        return 2;
-    }
-    Output o;
-    if (!render(argv[1], o)) return 1;
-    if (!save(o, argv[2])) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return fixedRenderMain<Output>(argc, argv, render, save, compare); }

@@ -27,6 +27,7 @@
 #include "host/module_loader.h"
 #include "host/param_changes.h"
 #include "host/process_data.h"
+#include "tests/platform/fixed_render.h"
 #include "vst3/processor.h"
 
 using namespace vst3;
@@ -43,18 +44,6 @@ constexpr int totalSamples = 2 * 48000 + 44100;
 constexpr int blockSizes[] = {512, 480, 1, 1024, 64, 333, 2, 256, 700};
 constexpr int maxBlock = 1024;
 constexpr std::size_t stateBytes = 36;
-
-struct Rng {
-    std::uint64_t s = 0x876364F14F212653ull;
-    std::uint64_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    float noise() { return static_cast<float>(next() >> 40) * 0x1p-23f - 1.0f; }
-};
 
 struct Output {
     std::vector<float> audio[2];
@@ -85,7 +74,7 @@ bool render(const char* bundle, Output& o) {
               c->activateBus(component, kAudio, kInput, 0, 1) == kResultOk &&
               c->activateBus(component, kAudio, kOutput, 0, 1) == kResultOk;
 
-    Rng rng;
+    FixedRng rng{0x876364F14F212653ull};
     for (auto& ch : o.audio) ch.assign(totalSamples, 0.0f);
     int start = 0;
     for (const Case& k : cases) {
@@ -181,17 +170,4 @@ int compare(const char* fileA, const char* fileB) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s BUNDLE OUT | --compare A B\n", argv[0]);
-        return 2;
-    }
-    Output o;
-    if (!render(argv[1], o)) return 1;
-    if (!save(o, argv[2])) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return fixedRenderMain<Output>(argc, argv, render, save, compare); }
