@@ -244,8 +244,11 @@ vst3::tresult ControllerOf<C>::setParamNormalized(void* self, vst3::ParamID id, 
     const ParameterTable& table = *ControllerKind<C>::parameters;
     int slot = parameterTableRecordOfId(table, id);
     if (slot < 0) return vst3::kResultFalse;
+    // A NaN stored would poison every later answer; a two-state parameter
+    // would map it to 0, so it is refused before the mapping too.
+    if (std::isnan(value)) return vst3::kResultFalse;
     double plain = parameterAdjustPlain(table.data[slot], parameterMapToPlain(table.data[slot], value));
-    // The limit lets a NaN through; storing it would poison every later answer.
+    // The limit lets a NaN through.
     if (std::isnan(plain)) return vst3::kResultFalse;
     ofEditController(self)->parameters[slot] = plain;
     return vst3::kResultOk;

@@ -112,11 +112,13 @@ void processStartParams(P* p, const ProcessData* data, bool held, BlockChanges<P
         int k = parameterTableRecordOfId(table, q->vtbl->getParameterId(q));
         if (k < 0) k = 0;  // an unknown ID acts on Rate
         // A NaN would poison the delay memory and every later saved state.
-        if (atStart) {
+        // It is looked for before the mapping too: a two-state parameter
+        // would map it to 0.
+        if (atStart && !std::isnan(first)) {
             const float f = parameterStoredOfNormalized(table.data[k], first);
             if (!std::isnan(f)) applyChange(p, k, f, held);
         }
-        if (atEnd) {
+        if (atEnd && !std::isnan(last)) {
             const float f = parameterStoredOfNormalized(table.data[k], last);
             if (!std::isnan(f)) {
                 end->endValue[k] = f;

@@ -2,6 +2,7 @@
 // from the mono module (whose own tests cover the shared operations), and
 // that a host's block reaches the stereo engine as the engine alone would
 // compute it.
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -245,6 +246,29 @@ TEST(StereoProcessor, MissingChannelsGiveSilence) {
     narrow.fillOutputs(9.0f);
     ASSERT_EQ(pr.process(narrow.block(64)), kResultOk);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(narrow.out(0, 0)[i], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A NaN from the host is skipped for Bypass too, although the two-state
+// rule would make it 0 (off): a bypassed plug-in stays bypassed.
+TEST(StereoProcessor, NanBypassIsSkipped) {
+    StereoProcessor pr;
+    pr.start();
+    host::ProcessBuffers buf({2}, {2}, 16);
+    host::ParameterChanges on, nan;
+    on.add(stereoParameterIdBypass).add(0, 1.0);
+    nan.add(stereoParameterIdBypass).add(0, std::nan("")).add(8, std::nan(""));
+    pr.process(buf.block(16, on.changes()));
+    pr.process(buf.block(16, nan.changes()));
+    EXPECT_EQ(pr.p->parameters[stereoParameterBypassRecord], 1.0f);
+    EXPECT_EQ(pr.p->engine.fade_target, 1.0f);
+    StereoController ct;
+    EXPECT_EQ(ct.v()->setParamNormalized(ct.c, stereoParameterIdBypass, 1.0), kResultOk);
+    EXPECT_EQ(ct.v()->setParamNormalized(ct.c, stereoParameterIdBypass, std::nan("")), kResultFalse);
+    EXPECT_EQ(ct.c->parameters[stereoParameterBypassRecord], 1.0);
 }
 
 }  // namespace
