@@ -20,10 +20,6 @@ namespace processor_detail {
 // activating, but a missing one must not prepare the engine for garbage.
 inline constexpr float fallbackSampleRate = 44100.0f;
 
-// kInfiniteTail would have the host process for ever; the largest finite
-// count is the most this module ever claims.
-inline constexpr vst3::uint32 maxTail = vst3::kInfiniteTail - 1;
-
 // The one audio bus in each direction, or null for anything else.
 template <class P>
 const vst3::BusInfo* busOf(const P* p, vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index) {
@@ -169,10 +165,8 @@ vst3::tresult ProcessorOf<P>::setProcessing(void*, vst3::TBool) {
 template <class P>
 vst3::uint32 ProcessorOf<P>::getTailSamples(void* self) {
     P* p = ofProcessor(self);
-    double n =
-        engine_tail_samples(static_cast<double>(tailReachLoad(&p->tailReach)), static_cast<double>(p->sampleRate));
-    return n < static_cast<double>(processor_detail::maxTail) ? static_cast<vst3::uint32>(n)
-                                                              : processor_detail::maxTail;
+    static_assert(vst3::kInfiniteTail == UINT32_MAX);  // never claimed: engine_tail_count stops below it
+    return engine_tail_count(tailReachLoad(&p->tailReach), p->sampleRate);
 }
 
 // ------------------------------------------- IProcessContextRequirements

@@ -27,7 +27,7 @@
 #include "host/module_loader.h"
 #include "host/param_changes.h"
 #include "host/process_data.h"
-#include "tests/platform/fixed_render.h"
+#include "tests/common/fixed_render.h"
 #include "vst3/processor.h"
 
 using namespace vst3;
@@ -74,7 +74,7 @@ bool render(const char* bundle, Output& o) {
               c->activateBus(component, kAudio, kInput, 0, 1) == kResultOk &&
               c->activateBus(component, kAudio, kOutput, 0, 1) == kResultOk;
 
-    FixedRng rng{0x876364F14F212653ull};
+    fixed_render::Rng rng{0x876364F14F212653ull};
     for (auto& ch : o.audio) ch.assign(totalSamples, 0.0f);
     int start = 0;
     for (const Case& k : cases) {
@@ -170,4 +170,4 @@ int compare(const char* fileA, const char* fileB) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return fixedRenderMain<Output>(argc, argv, render, save, compare); }
+int main(int argc, char** argv) { return fixed_render::commandLine<Output>(argc, argv, render, save, compare); }
