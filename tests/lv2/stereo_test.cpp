@@ -249,8 +249,7 @@ TEST(Lv2Stereo, MissingBuffersAndNanControls) {
     std::fill(l.begin(), l.end(), 9.0f);
     lv2.run(64);  // still bypassed: the crossfade goes on towards the input
     for (int i = 0; i < 64; ++i) ASSERT_LE(std::fabs(l[i]), 1.0f) << i;
-    lv2.run(512);
-    lv2.run(64);
+    for (int b = 0; b < 8; ++b) lv2.run(64);  // the 10 ms crossfade's end
     for (int i = 0; i < 64; ++i) ASSERT_EQ(l[i], 0.5f) << i;
 }
 
