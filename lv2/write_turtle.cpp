@@ -24,6 +24,7 @@
 #include "data/stereo_descriptions.h"
 #include "data/stereo_parameters.h"
 #include "lv2/ports.h"
+#include "presets/preset_list.h"
 
 namespace {
 
@@ -85,49 +86,12 @@ std::string unitOf(const std::u16string& text) {
     fail("no LV2 unit for \"" + a + "\"");
 }
 
-struct Preset {
-    std::string name;
-    std::vector<float> values;  // by record of the plug-in's table
-};
+using Preset = PresetLine;
 
-std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r");
-    std::size_t e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
-// Lines "name | value | ..." in plain units, one value for each of the
-// table's first `columns` records and the record's default for the rest;
-// '#' starts a comment line. A value that is not a number in its range
-// stops the build.
 std::vector<Preset> readPresets(const char* path, const ParameterTable& table, std::size_t columns) {
-    std::ifstream in(path);
-    if (!in) fail(std::string("cannot read ") + path);
     std::vector<Preset> presets;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.find('|') == std::string::npos) continue;
-        std::vector<std::string> fields;
-        std::stringstream ss(line);
-        for (std::string f; std::getline(ss, f, '|');) fields.push_back(trim(f));
-        if (fields.size() != columns + 1 || fields[0].empty()) fail("bad preset line: " + line);
-        Preset p{fields[0], {}};
-        for (std::size_t k = 0; k < table.count; ++k) {
-            const ParameterInData& r = table.data[k];
-            double v = r.defaultValue;
-            if (k < columns) {
-                const std::string& f = fields[k + 1];
-                auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-                if (ec != std::errc() || end != f.data() + f.size() || !(v >= r.min && v <= r.max)) {
-                    fail("preset \"" + p.name + "\": value \"" + f + "\" is not a number in its range");
-                }
-            }
-            // What the plug-in stores for this port value.
-            p.values.push_back(static_cast<float>(parameterAdjustPlain(r, v)));
-        }
-        presets.push_back(p);
-    }
-    if (presets.empty()) fail(std::string("no presets in ") + path);
+    std::string error;
+    if (!readPresetList(path, table, columns, presets, error)) fail(error);
     return presets;
 }
 

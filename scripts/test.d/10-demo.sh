@@ -33,6 +33,9 @@ check "the stereo bundle is in ~/.vst3 beside it" \
   -a -s "$home/.vst3/sweepcomb-stereo.vst3/Contents/Resources/moduleinfo.json"
 count=$(find "$presets" -name '*.vstpreset' 2>/dev/null | wc -l)
 check "six factory presets installed" test "$count" -ge 6
+stereo_presets="$presets (stereo)"
+count=$(find "$stereo_presets" -name '*.vstpreset' 2>/dev/null | wc -l)
+check "eight stereo factory presets installed beside them" test "$count" -eq 8
 check "each preset starts with the VST3 mark" \
   bash -c 'for f in "$1"/*.vstpreset; do [ "$(head -c 4 "$f")" = VST3 ] || exit 1; done' _ "$presets"
 check "the dry demo is rendered" test -s "$demo/demo-dry.wav"

@@ -38,6 +38,8 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
   done
   check "$archive holds the six factory presets" \
     test "$(grep -cE "^$name/presets/[^/]+\.vstpreset$" "$tmp/listing")" -eq 6
+  check "$archive holds the eight stereo factory presets" \
+    test "$(grep -cE "^$name/presets-stereo/[^/]+\.vstpreset$" "$tmp/listing")" -eq 8
 done
 
 # Each binary is built for its platform.

@@ -6,16 +6,20 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
 #include "data/descriptions.h"
 #include "data/stereo_descriptions.h"
 #include "data/stereo_parameters.h"
+#include "data/stereo_state_codec.h"
 #include "dsp/fp_env.h"
 #include "dsp/stereo_engine.h"
 #include "host/host_context.h"
+#include "host/memory_stream.h"
 #include "host/module_loader.h"
+#include "host/preset_file.h"
 #include "host/process_data.h"
 
 using namespace vst3;
@@ -91,6 +95,48 @@ TEST(StereoBundle, TheMonoBundleStillListsItsOwnTwoClasses) {
     ASSERT_EQ(f->vtbl->getClassInfo(f, 1, &info), kResultOk);
     EXPECT_EQ(0, std::memcmp(info.cid, dataControllerCID.bytes, 16));
 }
+
+#if defined(SWEEPCOMB_STEREO_PRESET_DIR)
+// The factory presets load in the stereo bundle's processor as the states
+// they were written from: the six with the stereo defaults, and two more.
+TEST(StereoBundle, FactoryPresetsLoad) {
+    const struct {
+        const char* name;
+        float values[stereoParameterCount];
+    } want[] = {
+        {"Slow jet sweep", {0.08f, 90.0f, 75.0f, 90.0f, 50.0f, 0.0f, 0.0f}},
+        {"Frozen comb", {0.01f, 0.0f, 92.0f, 90.0f, 50.0f, 0.0f, 0.0f}},
+        {"Wide jet", {0.1f, 90.0f, 85.0f, 180.0f, 50.0f, -9.0f, 0.0f}},
+        {"Gentle width", {0.25f, 40.0f, 30.0f, 120.0f, 35.0f, 0.0f, 0.0f}},
+    };
+    std::string error;
+    auto module = host::Module::load(SWEEPCOMB_STEREO_BUNDLE, error);
+    ASSERT_TRUE(module) << error;
+    IPluginFactory3* f = module->factory();
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.name);
+        std::ifstream in(std::string(SWEEPCOMB_STEREO_PRESET_DIR) + "/" + w.name + ".vstpreset", std::ios::binary);
+        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        host::PresetChunks chunks;
+        ASSERT_TRUE(host::presetRead(file.data(), file.size(), dataStereoPluginCID.bytes, chunks, error)) << error;
+        void* obj = nullptr;
+        ASSERT_EQ(f->vtbl->createInstance(f, dataStereoPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj),
+                  kResultOk);
+        auto* c = static_cast<IComponent*>(obj);
+        ASSERT_EQ(c->vtbl->initialize(c, &host::hostContext), kResultOk);
+        host::MemoryStream load(chunks.component);
+        EXPECT_EQ(c->vtbl->setState(c, load.stream()), kResultOk);
+        host::MemoryStream saved;
+        ASSERT_EQ(c->vtbl->getState(c, saved.stream()), kResultOk);
+        EXPECT_EQ(saved.data, chunks.component);
+        float got[stereoParameterCount];
+        ASSERT_TRUE(stereoStateDecode(saved.data.data(), saved.data.size(), got));
+        for (std::size_t k = 0; k < stereoParameterCount; ++k) EXPECT_EQ(got[k], w.values[k]) << k;
+        c->vtbl->terminate(c);
+        c->vtbl->release(c);
+    }
+}
+#endif
 
 #if !defined(SWEEPCOMB_NO_MODULEINFO)
 TEST(StereoBundle, ModuleInfoNamesTheStereoClasses) {
