@@ -1,6 +1,6 @@
 # The `uninstall` target: removes what install_user.cmake put in place, and
 # the preset folders it made if nothing else is left in them (~/.lv2 and
-# ~/.clap stay: other plug-ins live there).
+# ~/.clap and ~/.local stay: other plug-ins and programs live there).
 include("${SWEEPCOMB_INSTALL_CONFIG}")
 
 foreach(bundle "${SWEEPCOMB_USER_BUNDLE}" "${SWEEPCOMB_USER_STEREO_BUNDLE}")
@@ -17,6 +17,21 @@ if(SWEEPCOMB_USER_CLAP AND EXISTS "${SWEEPCOMB_USER_CLAP}")
   file(REMOVE_RECURSE "${SWEEPCOMB_USER_CLAP}")
   message(STATUS "Removed ${SWEEPCOMB_USER_CLAP}")
 endif()
+set(sweepcomb_user_files "")
+foreach(program IN LISTS SWEEPCOMB_USER_PROGRAMS)
+  get_filename_component(name "${program}" NAME)
+  list(APPEND sweepcomb_user_files "${SWEEPCOMB_USER_BIN_DIR}/${name}")
+endforeach()
+if(SWEEPCOMB_RENDER_MAN)
+  list(APPEND sweepcomb_user_files "${SWEEPCOMB_USER_MAN_DIR}/sweepcomb-render.1"
+       "${SWEEPCOMB_USER_COMPLETION_DIR}/sweepcomb-render")
+endif()
+foreach(file IN LISTS sweepcomb_user_files)
+  if(EXISTS "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed ${file}")
+  endif()
+endforeach()
 # Each plug-in's presets, then its folder and the vendor's, only when
 # empty: user presets stay.
 get_filename_component(vendor_dir "${SWEEPCOMB_USER_PRESET_DIR}" DIRECTORY)
