@@ -62,14 +62,17 @@ bool get(std::FILE* f, std::vector<T>& v, std::size_t n) {
     return std::fread(v.data(), sizeof(T), n, f) == n;
 }
 
-//   PROGRAM BUNDLE OUT        renders through BUNDLE and writes the results to OUT
+// Every render's command line:
+//   PROGRAM MODULE OUT        renders through MODULE (a bundle, a plug-in file)
+//                             and writes the results to OUT
 //   PROGRAM --compare A B     compares two such files
+// `module` names the first argument in the usage text.
 template <class Output>
-int commandLine(int argc, char** argv, bool (*render)(const char*, Output&), bool (*save)(const Output&, const char*),
-                int (*compare)(const char*, const char*)) {
+int commandLine(int argc, char** argv, const char* module, bool (*render)(const char*, Output&),
+                bool (*save)(const Output&, const char*), int (*compare)(const char*, const char*)) {
     if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s BUNDLE OUT | --compare A B\n", argv[0]);
+        std::fprintf(stderr, "usage: %s %s OUT | --compare A B\n", argv[0], module);
         return 2;
     }
     Output o;

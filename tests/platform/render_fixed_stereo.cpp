@@ -170,4 +170,6 @@ int compare(const char* fileA, const char* fileB) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return fixed_render::commandLine<Output>(argc, argv, render, save, compare); }
+int main(int argc, char** argv) {
+    return fixed_render::commandLine<Output>(argc, argv, "BUNDLE", render, save, compare);
+}
