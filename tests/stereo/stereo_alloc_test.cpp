@@ -57,6 +57,9 @@ TEST(StereoAllocations, NoneInProcessWithEveryControlAutomated) {
             alloc_counter::start();
             pr.process(d);
             total += alloc_counter::stop();
+            // The gap a host leaves between blocks, so that the state thread
+            // gets the lock even where it shares a core with this one.
+            std::this_thread::yield();
         }
         done = true;
         states.join();

@@ -68,6 +68,11 @@ TEST(StereoStateConcurrency, LoadsAndSavesDuringProcessingArriveWhole) {
     while (!statesDone || blocks < 4000) {
         pr.process(buf.block(64, automation[blocks % 2].changes()));
         ++blocks;
+        // A host's audio thread waits for the next period between blocks;
+        // without that gap a state thread that shares a core with it (under
+        // an emulator or a loaded machine) could wait for ever for the lock
+        // that each block takes again at once.
+        std::this_thread::yield();
         // The engine's Rate and Spread after a block belong to one state.
         const int i = indexOfRate(pr.p->engine.channel[0].flanger.lfo.frequency);
         if (i >= 0 && bits(pr.p->engine.spread_phase) != bits(static_cast<float>(i % 181) / 360.0f)) ++torn;
