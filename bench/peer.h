@@ -42,8 +42,12 @@ public:
 };
 
 // The module's audio effect from the bundle at `path`, driven through the
-// processor's process as a host does.
-std::unique_ptr<Peer> loadModule(const std::string& path, std::string& error);
+// processor's process as a host does. channels 2: the stereo module, on
+// stereo buses with the same input on both sides.
+std::unique_ptr<Peer> loadModule(const std::string& path, std::string& error, int channels = 1);
+
+// Two instances of a mono peer, one per channel of a stereo track.
+std::unique_ptr<Peer> pairOf(std::unique_ptr<Peer> left, std::unique_ptr<Peer> right);
 
 // Debian's LADSPA flangers from `dir`, each as close to the module's
 // settings as its ports allow.

@@ -21,13 +21,13 @@ namespace {
 
 constexpr int32 maxBlock = 4096;
 
-// One processor: created through the factory, initialized, set up for mono
-// 32-bit blocks and activated.
+// One processor: created through the factory, initialized, set up for 32-bit
+// blocks on mono (or, channels 2, stereo) buses and activated.
 struct Instance {
     IComponent* component = nullptr;
     IAudioProcessor* audio = nullptr;
 
-    bool create(IPluginFactory3* f, const char cid[16]) {
+    bool create(IPluginFactory3* f, const char cid[16], int channels) {
         void* obj = nullptr;
         if (f->vtbl->createInstance(f, cid, Steinberg_Vst_IComponent_iid.bytes, &obj) != kResultOk) return false;
         component = static_cast<IComponent*>(obj);
@@ -35,6 +35,10 @@ struct Instance {
         component->vtbl->queryInterface(component, Steinberg_Vst_IAudioProcessor_iid.bytes, &a);
         audio = static_cast<IAudioProcessor*>(a);
         component->vtbl->initialize(component, &host::hostContext);
+        if (channels == 2) {
+            SpeakerArrangement in = kStereo, out = kStereo;
+            if (audio->vtbl->setBusArrangements(audio, &in, 1, &out, 1) != kResultTrue) return false;
+        }
         ProcessSetup setup{kRealtime, kSample32, maxBlock, sampleRate};
         audio->vtbl->setupProcessing(audio, &setup);
         component->vtbl->activateBus(component, kAudio, kInput, 0, 1);
@@ -58,13 +62,14 @@ double normalized(int record, double plain) { return parameterMapToNormalized(pa
 
 class ModulePeer : public Peer {
 public:
-    bool load(const std::string& bundle, std::string& error) {
+    bool load(const std::string& bundle, std::string& error, int channelCount) {
+        channels = channelCount;
         module = host::Module::load(bundle, error);
         if (!module) return false;
         std::string className;
         if (!host::findAudioEffectClass(module->factory(), cid, className, error)) return false;
-        if (!main.create(module->factory(), cid)) {
-            error = "createInstance refused";
+        if (!main.create(module->factory(), cid, channels)) {
+            error = channels == 2 ? "createInstance or the stereo buses refused" : "createInstance refused";
             return false;
         }
         // Per mode and per parity, the list of that block's changes.
@@ -82,7 +87,7 @@ public:
         settings.add(parameterIdFeedback).add(0, normalized(2, feedbackPercent[0]));
         float x = 0.0f, y = 0.0f;
         block(&x, &y, 1, settings.changes());
-        name = "sweepcomb";
+        name = channels == 2 ? "sweepcomb stereo" : "sweepcomb";
         return true;
     }
     ~ModulePeer() override {
@@ -97,7 +102,7 @@ public:
     double addInstance() override {
         extra.emplace_back();
         const auto start = std::chrono::steady_clock::now();
-        extra.back().create(module->factory(), cid);
+        extra.back().create(module->factory(), cid, channels);
         const auto end = std::chrono::steady_clock::now();
         return std::chrono::duration<double, std::nano>(end - start).count();
     }
@@ -108,10 +113,11 @@ public:
 
 private:
     void block(const float* in, float* out, int n, IParameterChanges* changes) {
-        inputs[0] = const_cast<float*>(in);
+        inputs[0] = inputs[1] = const_cast<float*>(in);
         outputs[0] = out;
-        AudioBusBuffers inBus{1, 0, {inputs}};
-        AudioBusBuffers outBus{1, 0, {outputs}};
+        outputs[1] = right;  // the stereo module's right channel, not looked at
+        AudioBusBuffers inBus{channels, 0, {inputs}};
+        AudioBusBuffers outBus{channels, 0, {outputs}};
         ProcessData d{};
         d.processMode = kRealtime;
         d.symbolicSampleSize = kSample32;
@@ -129,16 +135,45 @@ private:
     std::vector<Instance> extra;
     // An empty list for the fixed mode: what a host sends when nothing moves.
     host::ParameterChanges lists[std::size(modes)][2];
-    float* inputs[1] = {nullptr};
-    float* outputs[1] = {nullptr};
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    float right[maxBlock] = {};
 };
 
 }  // namespace
 
-std::unique_ptr<Peer> loadModule(const std::string& path, std::string& error) {
+std::unique_ptr<Peer> loadModule(const std::string& path, std::string& error, int channels) {
     auto p = std::make_unique<ModulePeer>();
-    if (!p->load(path, error)) return nullptr;
+    if (!p->load(path, error, channels)) return nullptr;
     return p;
+}
+
+namespace {
+
+class PairPeer : public Peer {
+public:
+    PairPeer(std::unique_ptr<Peer> a, std::unique_ptr<Peer> b) : left(std::move(a)), right(std::move(b)) {
+        name = left->name + " x2";
+        channels = 2;
+    }
+    void run(const float* in, float* out, int n, Mode mode, bool odd) override {
+        left->run(in, out, n, mode, odd);
+        right->run(in, out, n, mode, odd);
+    }
+    double addInstance() override { return left->addInstance() + right->addInstance(); }
+    void dropInstances() override {
+        left->dropInstances();
+        right->dropInstances();
+    }
+
+private:
+    std::unique_ptr<Peer> left, right;
+};
+
+}  // namespace
+
+std::unique_ptr<Peer> pairOf(std::unique_ptr<Peer> left, std::unique_ptr<Peer> right) {
+    return std::make_unique<PairPeer>(std::move(left), std::move(right));
 }
 
 }  // namespace peers

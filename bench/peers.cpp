@@ -11,13 +11,17 @@
 //
 // usage: sweepcomb_peers [--bundle PATH] [--ladspa DIR] [--rounds N] [--json]
 //                        [--module-only] [--block N] [--mode MODE]
-//                        [--compare PATH]
+//                        [--compare PATH] [--stereo [--stereo-bundle PATH]]
 // MODE is fixed, rate, feedback, amount or all. Prints ns per sample and
 // each peer's time over the module's (its throughput ratio) per block size
 // and mode. --module-only, --block and --mode narrow the run, e.g. for an
 // instruction count under callgrind; --compare adds a second build of the
 // module (its bundle at PATH) as one more peer, to time a change against
-// the same interleaved rounds.
+// the same interleaved rounds. --stereo adds the stereo module (the same
+// noise on both channels, its defaults for the stereo controls) and a pair
+// of DJ Flanger instances, one per channel, and prints the stereo module's
+// time per stereo frame over the mono module's per sample, whose goal is at
+// most 2.
 //
 // Every figure is a median over the rounds, and every ratio the median of
 // the ratios taken round by round, so that the machine's speed, which moves
@@ -100,11 +104,19 @@ double median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// The median over the rounds of peer's figure over the module's (peer 0).
-double pairedRatio(const std::vector<std::vector<double>>& ns, std::size_t peer) {
+// The median over the rounds of peer's figure over peer base's (the module's
+// by default).
+double pairedRatio(const std::vector<std::vector<double>>& ns, std::size_t peer, std::size_t base = 0) {
     std::vector<double> r;
-    for (std::size_t i = 0; i < ns[peer].size(); ++i) r.push_back(ns[peer][i] / ns[0][i]);
+    for (std::size_t i = 0; i < ns[peer].size(); ++i) r.push_back(ns[peer][i] / ns[base][i]);
     return median(r);
+}
+
+std::size_t peerNamed(const std::vector<std::unique_ptr<Peer>>& peers, const std::string& name) {
+    for (std::size_t p = 0; p < peers.size(); ++p) {
+        if (peers[p]->name == name) return p;
+    }
+    return peers.size();
 }
 
 std::string jsonName(const std::string& s) {
@@ -122,6 +134,8 @@ struct Options {
     bool oneMode = false;
     Mode mode = Mode::fixed;
     std::string compare;
+    bool stereo = false;
+    std::string stereoBundle = SWEEPCOMB_STEREO_BUNDLE_PATH;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -145,6 +159,10 @@ bool parse(int argc, char** argv, Options& o) {
             ++i;
         } else if (a == "--compare" && more) {
             o.compare = argv[++i];
+        } else if (a == "--stereo") {
+            o.stereo = true;
+        } else if (a == "--stereo-bundle" && more) {
+            o.stereoBundle = argv[++i];
         } else {
             return false;
         }
@@ -177,6 +195,17 @@ void printText(const Options& o, const std::vector<std::unique_ptr<Peer>>& peers
                     std::printf("  %6.2f (%5.2fx)", median(c.ns[p]), pairedRatio(c.ns, p));
                 }
             }
+            std::printf("\n");
+        }
+    }
+    const std::size_t st = peerNamed(peers, "sweepcomb stereo"), pair = peerNamed(peers, "DJ Flanger x2");
+    if (st < peers.size()) {
+        std::printf(
+            "\nsweepcomb stereo per frame over sweepcomb per sample (goal: at most 2.00), and DJ Flanger x2's\n"
+            "time over the stereo module's:\n");
+        for (const Case& c : cases) {
+            std::printf("  %5d  %-9s  %5.2f", c.block, modeName(c.mode), pairedRatio(c.ns, st));
+            if (pair < peers.size()) std::printf("  (DJ Flanger x2: %5.2fx)", pairedRatio(c.ns, pair, st));
             std::printf("\n");
         }
     }
@@ -219,7 +248,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json] [--module-only] [--block N] "
-                     "[--mode fixed|rate|feedback|amount|all] [--compare PATH]\n",
+                     "[--mode fixed|rate|feedback|amount|all] [--compare PATH] [--stereo [--stereo-bundle PATH]]\n",
                      argv[0]);
         return 2;
     }
@@ -243,11 +272,28 @@ int main(int argc, char** argv) {
         if (peers.size() == 1) p->name = "sweepcomb at --compare";
         peers.push_back(std::move(p));
     }
+    if (o.stereo) {
+        auto p = loadModule(o.stereoBundle, error, 2);
+        if (!p) {
+            std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", o.stereoBundle.c_str(), error.c_str());
+            return 1;
+        }
+        peers.push_back(std::move(p));
+    }
     for (int i = 0; !o.moduleOnly && i < ladspaChoiceCount(); ++i) {
         auto p = loadLadspa(o.ladspaDir, i, error);
         if (!p) {
             std::fprintf(stderr, "sweepcomb_peers: %s (scripts/install-deps dsp)\n", error.c_str());
             return 1;
+        }
+        if (o.stereo && p->name == "DJ Flanger") {
+            auto left = loadLadspa(o.ladspaDir, i, error);
+            auto right = left ? loadLadspa(o.ladspaDir, i, error) : nullptr;
+            if (!right) {
+                std::fprintf(stderr, "sweepcomb_peers: %s\n", error.c_str());
+                return 1;
+            }
+            peers.push_back(pairOf(std::move(left), std::move(right)));
         }
         peers.push_back(std::move(p));
     }

@@ -21,3 +21,9 @@ inline std::uint32_t objectRelease(Object* o) {
     if (n == 0) std::free(o);
     return n;
 }
+
+// The block that face number `face` (0 for the block start) belongs to.
+template <class Object, int face>
+inline Object* objectOfFace(void* self) {
+    return reinterpret_cast<Object*>(static_cast<char*>(self) - face * sizeof(void*));
+}
