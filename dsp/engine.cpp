@@ -7,8 +7,10 @@
 // steps for speed over the same bits. These take a block when the LFO's
 // phase and step lie in [0, 1), the feedback delay has landed, and
 // lanes_admit agrees (a ring it can copy, the whole sweep inside it); every
-// other block runs on the reference. tests/dsp compares every form with the
-// reference bit for bit.
+// other block runs on the reference. A pair of engines at one setting (the
+// stereo flanger's channels, engine_process_pair_seen_finite) runs on the
+// lanes path in one pipeline when it takes both. tests/dsp compares every
+// form with the reference bit for bit.
 //
 // The map: each step of the reference, the lanes path's function that
 // restates it (after "->"), the shortcut it takes and why the bits stay.
@@ -28,7 +30,8 @@
 // - `dh_comb_update_coeffs_sample`, the gains' `dh_smoother_tick` ->
 //   `gains_run`, `comb_lanes`: a gain whose step returns its value bit for
 //   bit is a constant for the block; a moving one steps in a chain of its
-//   own.
+//   own. For a pair, once for both: `lanes_pair_admit` takes a pair whose
+//   gains (values, targets, poles) are the same bits, so their steps are.
 // - `dh_comb_do_update_coeffs`, the feedforward `dh_smoother_tick_snap` ->
 //   `smooth_group`, `delay_smooth`: a group whose steps all snap is tested
 //   at once from its targets shifted by one lane; the "has it moved" test
@@ -39,7 +42,9 @@
 // - `dh_comb_do_update_coeffs`, the feedback side -> dropped: the feedback
 //   delay has landed (`run_block` checks) and never moves.
 // - `dh_comb_tick` -> `comb_group`, `lanes_chunk_run`: the ring read from a
-//   straight copy, so that no index wraps; the same operations lane by lane.
+//   straight copy (`line_in`, `line_out`), so that no index wraps; the same
+//   operations lane by lane; the feedforward cells read from a window of
+//   the copy where they fit one (`gather2`): the same cells.
 // - every step above, for a block of up to 7 samples -> `short_run`: the
 //   same shortcuts one sample at a time, with `dh_comb_tick`'s own index
 //   arithmetic over the ring in place (no copy, no pipeline).
@@ -47,6 +52,7 @@
 // tests/dsp/check_engine_map.sh keeps the names in the map true.
 #include "dsp/engine.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "dsp/engine_paths.h"
@@ -100,16 +106,26 @@ void engine_set_parameter(engine* e, uint64_t index, float value) {
 
 namespace {
 
-// The widest lanes path that takes the block, or declined.
-lanes_outcome run_lanes(engine_form form, dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
-    lanes_outcome o = engine_short_run(f, step, in, out, n);
+// The widest lanes path that takes the block of `count` engines, or
+// declined; one engine tries the short path first.
+lanes_outcome run_lanes(engine_form form, dh_flanger* const* f, int count, float step, const float* const* in,
+                        float* const* out, uint64_t n) {
+    lanes_outcome o = count == 1 ? engine_short_run(f[0], step, in[0], out[0], n) : lanes_outcome::declined;
     if (o != lanes_outcome::declined) return o;
 #if defined(__x86_64__) && !defined(SWEEPCOMB_ENGINE_SCALAR)
-    if (form >= engine_form::lanes8) o = engine_lanes8_run(f, step, in, out, n);
+    if (form >= engine_form::lanes8) o = engine_lanes8_run(f, count, step, in, out, n);
 #endif
-    if (o == lanes_outcome::declined && form >= engine_form::lanes4) o = engine_lanes4_run(f, step, in, out, n);
-    if (o == lanes_outcome::declined) o = engine_lanes1_run(f, step, in, out, n);
+    if (o == lanes_outcome::declined && form >= engine_form::lanes4) o = engine_lanes4_run(f, count, step, in, out, n);
+    if (o == lanes_outcome::declined) o = engine_lanes1_run(f, count, step, in, out, n);
     return o;
+}
+
+// Whether a fast path may take f's block, after the block-rate updates:
+// the LFO's phase and step in [0, 1) and the feedback delay landed.
+inline bool fast_may_run(engine_form form, const dh_flanger* f, float step) {
+    const float phase = f->lfo.phase;
+    return form != engine_form::reference && phase >= 0.0f && phase < 1.0f && step >= 0.0f && step < 1.0f &&
+           f->comb.fb_delay_current == f->comb.fb_delay;
 }
 
 // Both entry points' work, here so that neither calls the other through the
@@ -123,16 +139,32 @@ inline bool run_block(engine* e, const float* const* x, float* const* y, uint64_
         return true;
     }
     const float step = dh_lfo_step(f->lfo.increment);
-    const float phase = f->lfo.phase;
-    const dh_comb* c = &f->comb;
-    if (e->form != engine_form::reference && phase >= 0.0f && phase < 1.0f && step >= 0.0f && step < 1.0f &&
-        c->fb_delay_current == c->fb_delay) {
-        const lanes_outcome o = run_lanes(e->form, f, step, x[0], y[0], n);
+    if (fast_may_run(e->form, f, step)) {
+        dh_flanger* one[1] = {f};
+        const lanes_outcome o = run_lanes(e->form, one, 1, step, x, y, n);
         if (o != lanes_outcome::declined) return o == lanes_outcome::ran_finite;
     }
     // The general path: the reference's steps, sample by sample.
     for (uint64_t i = 0; i < n; ++i) y[0][i] = dh_flanger_tick(f, x[0][i]);
     return false;
+}
+
+// The pair's block in one pipeline, when the lanes path takes both engines
+// together; declined otherwise, with nothing changed but the block-rate
+// updates (which the next run_block finds done). Short blocks go to the
+// short path one engine at a time.
+inline lanes_outcome run_pair(engine* left, engine* right, const float* const* x, float* const* y, uint64_t n) {
+    if (n <= engine_short_max || left->form != right->form) return lanes_outcome::declined;
+    dh_flanger* f[2] = {&left->flanger, &right->flanger};
+    dh_flanger_update_coeffs_ctrl(f[0]);
+    dh_flanger_update_coeffs_ctrl(f[1]);
+    if (f[0]->memory.cells == nullptr || f[1]->memory.cells == nullptr) return lanes_outcome::declined;
+    const float step = dh_lfo_step(f[0]->lfo.increment);
+    if (dh_approx_bits(step) != dh_approx_bits(dh_lfo_step(f[1]->lfo.increment)) ||
+        !fast_may_run(left->form, f[0], step) || !fast_may_run(left->form, f[1], step)) {
+        return lanes_outcome::declined;
+    }
+    return run_lanes(left->form, f, 2, step, x, y, n);
 }
 
 }  // namespace
@@ -141,4 +173,12 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
 
 bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n) {
     return run_block(e, x, y, n);
+}
+
+bool engine_process_pair_seen_finite(engine* left, engine* right, const float* const* x, float* const* y, uint64_t n) {
+    assert(n == 0 || x[1] != y[0]);
+    const lanes_outcome o = run_pair(left, right, x, y, n);
+    if (o != lanes_outcome::declined) return o == lanes_outcome::ran_finite;
+    const bool l = run_block(left, x, y, n);
+    return run_block(right, x + 1, y + 1, n) && l;
 }

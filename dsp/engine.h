@@ -56,6 +56,15 @@ void engine_process(engine* e, const float* const* x, float* const* y, uint64_t 
 // way (the lanes path looks at each as it is made); false says only that
 // the caller has to look (engine_process_block does).
 bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n);
+// engine_process_seen_finite for two engines at one setting (the stereo
+// flanger's channels: the same parameters, reset together), left from x[0]
+// to y[0] and right from x[1] to y[1], each output the bits its engine's
+// own engine_process gives. The lanes path runs them in one pipeline when
+// it takes both, stepping the gains, the same numbers for both, once. An
+// input may be the same array as its own output, as the other input or as
+// the right output; never the left output (x[1] == y[0]), which the left
+// engine may write before the right one reads it.
+bool engine_process_pair_seen_finite(engine* left, engine* right, const float* const* x, float* const* y, uint64_t n);
 
 // The tail: how long the output goes on after the input stops.
 //

@@ -8,22 +8,31 @@
 namespace {
 
 template <lane_form L>
-lanes_outcome run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
-    if (!lanes_admit<L>(f)) return lanes_outcome::declined;
-    return lanes_run<L>(f, step, in, out, n) ? lanes_outcome::ran_finite : lanes_outcome::ran;
+lanes_outcome run(dh_flanger* const* f, int count, float step, const float* const* in, float* const* out, uint64_t n) {
+    bool finite;
+    if (count == 2) {
+        if (!lanes_pair_admit<L>(f[0], f[1])) return lanes_outcome::declined;
+        finite = lanes_run<L, 2>(f, step, in, out, n);
+    } else {
+        if (!lanes_admit<L>(f[0])) return lanes_outcome::declined;
+        finite = lanes_run<L, 1>(f, step, in, out, n);
+    }
+    return finite ? lanes_outcome::ran_finite : lanes_outcome::ran;
 }
 
 }  // namespace
 
-lanes_outcome engine_lanes1_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
-    return run<lanes1>(f, step, in, out, n);
+lanes_outcome engine_lanes1_run(dh_flanger* const* f, int count, float step, const float* const* in, float* const* out,
+                                uint64_t n) {
+    return run<lanes1>(f, count, step, in, out, n);
 }
 
-lanes_outcome engine_lanes4_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
+lanes_outcome engine_lanes4_run(dh_flanger* const* f, int count, float step, const float* const* in, float* const* out,
+                                uint64_t n) {
 #if defined(SWEEPCOMB_LANES4)
-    return run<lanes4>(f, step, in, out, n);
+    return run<lanes4>(f, count, step, in, out, n);
 #else
-    (void)f, (void)step, (void)in, (void)out, (void)n;
+    (void)f, (void)count, (void)step, (void)in, (void)out, (void)n;
     return lanes_outcome::declined;
 #endif
 }

@@ -9,7 +9,15 @@
 #include "dsp/lanes8.h"
 #include "dsp/lanes_block.h"
 
-lanes_outcome engine_lanes8_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
-    if (!lanes_admit<lanes8>(f)) return lanes_outcome::declined;
-    return lanes_run<lanes8>(f, step, in, out, n) ? lanes_outcome::ran_finite : lanes_outcome::ran;
+lanes_outcome engine_lanes8_run(dh_flanger* const* f, int count, float step, const float* const* in, float* const* out,
+                                uint64_t n) {
+    bool finite;
+    if (count == 2) {
+        if (!lanes_pair_admit<lanes8>(f[0], f[1])) return lanes_outcome::declined;
+        finite = lanes_run<lanes8, 2>(f, step, in, out, n);
+    } else {
+        if (!lanes_admit<lanes8>(f[0])) return lanes_outcome::declined;
+        finite = lanes_run<lanes8, 1>(f, step, in, out, n);
+    }
+    return finite ? lanes_outcome::ran_finite : lanes_outcome::ran;
 }

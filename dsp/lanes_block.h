@@ -1,5 +1,6 @@
 // The lanes path over a whole block: whether it takes the block as the
-// flanger holds it (lanes_admit), and the block in chunks (lanes_run).
+// flanger holds it (lanes_admit, lanes_pair_admit for a pair of engines),
+// and the block in chunks (lanes_run).
 // Internal to each unit that includes it, like dsp/lanes_path.h.
 #pragma once
 
@@ -42,16 +43,38 @@ bool lanes_admit(const dh_flanger* f) {
            lanes1::bits(c.ff_delay_current) != INT32_MIN;
 }
 
-// A block of n samples on the path, which lanes_admit took; step is the
-// LFO's step per sample (dh_lfo_step), in [0, 1), and the phase lies in
-// [0, 1). Returns whether every output sample was finite.
+// Whether the pair's right engine r runs beside l in one pipeline, both
+// taken by lanes_admit: besides its own delay, sweep and ring, everything
+// the path reads of an engine is the same, bit for bit (a pair of engines
+// under the same parameters, reset together, makes the same gain steps).
 template <lane_form L>
-bool lanes_run(dh_flanger* f, float step, const float* in, float* out, uint64_t n) {
-    assert(lanes_admit<L>(f));
-    assert(step >= 0.0f && step < 1.0f && f->lfo.phase >= 0.0f && f->lfo.phase < 1.0f);
-    dh_comb* c = &f->comb;
+bool lanes_pair_admit(const dh_flanger* l, const dh_flanger* r) {
+    if (!lanes_admit<L>(l) || !lanes_admit<L>(r)) return false;
+    const dh_comb &a = l->comb, &b = r->comb;
+    const auto same = [](float u, float v) { return lanes1::bits(u) == lanes1::bits(v); };
+    const dh_comb_gain* ga[lanes_gains] = {&a.blend, &a.ff, &a.fb};
+    const dh_comb_gain* gb[lanes_gains] = {&b.blend, &b.ff, &b.fb};
+    for (int g = 0; g < lanes_gains; ++g) {
+        if (!same(ga[g]->current, gb[g]->current) || !same(ga[g]->target, gb[g]->target) ||
+            !same(ga[g]->smoother.pole, gb[g]->smoother.pole)) {
+            return false;
+        }
+    }
+    return a.length == b.length && a.fb_int == b.fb_int && same(a.fb_frac, b.fb_frac) &&
+           same(a.sample_rate, b.sample_rate) && same(a.delay_smoother.pole, b.delay_smoother.pole) &&
+           same(a.delay_smoother.snap_thresh_sq, b.delay_smoother.snap_thresh_sq) &&
+           same(l->centre_delay, r->centre_delay) && same(l->amount, r->amount);
+}
+
+// A block of n samples of C engines on the path, which lanes_admit took
+// (lanes_pair_admit for a pair), each from in[h] to out[h]; step is the
+// LFO's step per sample (dh_lfo_step), in [0, 1), and each phase lies in
+// [0, 1). Returns whether every output sample was finite.
+template <lane_form L, int C>
+bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* const* out, uint64_t n) {
+    assert(C == 1 ? lanes_admit<L>(f[0]) : lanes_pair_admit<L>(f[0], f[1]));
+    dh_comb* c = &f[0]->comb;
     lanes_state st;
-    st.delay = c->ff_delay_current;
     st.pole = c->delay_smoother.pole;
     st.snap_sq = c->delay_smoother.snap_thresh_sq;
     st.fs = c->sample_rate;
@@ -68,40 +91,54 @@ bool lanes_run(dh_flanger* f, float step, const float* in, float* out, uint64_t 
         st.gain_moves[g] = lanes1::bits(next) != lanes1::bits(st.gain[g]);
         gains_move = gains_move || st.gain_moves[g];
     }
-    st.cells = f->memory.cells;
     st.len = static_cast<int32_t>(c->length);
-    st.k = static_cast<int32_t>(f->memory.write_index);
     st.fb_int = static_cast<int32_t>(c->fb_int);
     st.fb_frac = c->fb_frac;
+    lanes_channel ch[C];
+    for (int h = 0; h < C; ++h) {
+        assert(step >= 0.0f && step < 1.0f && f[h]->lfo.phase >= 0.0f && f[h]->lfo.phase < 1.0f);
+        ch[h].delay = f[h]->comb.ff_delay_current;
+        ch[h].target = f[h]->comb.ff_delay;
+        ch[h].phase = f[h]->lfo.phase;
+        ch[h].cells = f[h]->memory.cells;
+        ch[h].k = static_cast<int32_t>(f[h]->memory.write_index);
+    }
 
-    float phase = f->lfo.phase;
-    float target = c->ff_delay;
     bool finite = true;
-    float buf[lanes_chunk];
+    float buf[C][lanes_chunk];
     float gain_rows[lanes_gains][lanes_chunk];
-    float lin[lanes_max_len + lanes_chunk];
+    lanes_line lin[C];
     for (uint64_t base = 0; base < n; base += lanes_chunk) {
         const auto m = static_cast<int32_t>(n - base < lanes_chunk ? n - base : lanes_chunk);
-        sweep_phases<L>(phase, step, buf, m);
-        const bool ok = gains_move ? lanes_chunk_run<L, true>(st, lin, buf, gain_rows, f->centre_delay, f->amount,
-                                                              target, in + base, out + base, m)
-                                   : lanes_chunk_run<L, false>(st, lin, buf, gain_rows, f->centre_delay, f->amount,
-                                                               target, in + base, out + base, m);
+        const float* x[C];
+        float* y[C];
+        for (int h = 0; h < C; ++h) {
+            sweep_phases<L>(ch[h].phase, step, buf[h], m);
+            x[h] = in[h] + base;
+            y[h] = out[h] + base;
+        }
+        const bool ok =
+            gains_move
+                ? lanes_chunk_run<L, C, true>(st, ch, lin, buf, gain_rows, f[0]->centre_delay, f[0]->amount, x, y, m)
+                : lanes_chunk_run<L, C, false>(st, ch, lin, buf, gain_rows, f[0]->centre_delay, f[0]->amount, x, y, m);
         finite = finite && ok;
     }
 
-    f->lfo.phase = phase;
-    c->ff_delay = target;
-    c->ff_delay_current = st.delay;
-    // The split as comb_group makes it for a bounded delay.
-    const float cells_d = st.delay * st.fs;
-    const int32_t whole = lanes1::trunc(cells_d);
-    c->ff_int = static_cast<uint64_t>(whole);
-    c->ff_frac = cells_d - lanes1::to_float(whole);
-    c->blend.current = st.gain[0];
-    c->ff.current = st.gain[1];
-    c->fb.current = st.gain[2];
-    f->memory.write_index = static_cast<uint64_t>(st.k);
+    for (int h = 0; h < C; ++h) {
+        dh_flanger* e = f[h];
+        e->lfo.phase = ch[h].phase;
+        e->comb.ff_delay = ch[h].target;
+        e->comb.ff_delay_current = ch[h].delay;
+        // The split as comb_group makes it for a bounded delay.
+        const float cells_d = ch[h].delay * st.fs;
+        const int32_t whole = lanes1::trunc(cells_d);
+        e->comb.ff_int = static_cast<uint64_t>(whole);
+        e->comb.ff_frac = cells_d - lanes1::to_float(whole);
+        e->comb.blend.current = st.gain[0];
+        e->comb.ff.current = st.gain[1];
+        e->comb.fb.current = st.gain[2];
+        e->memory.write_index = static_cast<uint64_t>(ch[h].k);
+    }
     return finite;
 }
 

@@ -1,10 +1,12 @@
 // The lanes path: a chunk of the flanger L::n samples at a time, over a
-// straight copy of the ring, for any lane form (dsp/lanes.h). Internal to
-// each unit that instantiates it (dsp/engine_lanes.cpp for one and four
-// lanes, dsp/engine_lanes8.cpp for eight), so that nothing it makes is
-// shared between units built for different instruction sets. The map at the
-// top of dsp/engine.cpp says which steps of the reference each function
-// restates and why the bits are the same.
+// straight copy of the ring, for any lane form (dsp/lanes.h), for one
+// engine or for a pair at one setting (the stereo flanger's channels) in
+// one pipeline. Internal to each unit that instantiates it
+// (dsp/engine_lanes.cpp for one and four lanes, dsp/engine_lanes8.cpp for
+// eight), so that nothing it makes is shared between units built for
+// different instruction sets. The map at the top of dsp/engine.cpp says
+// which steps of the reference each function restates and why the bits are
+// the same.
 #pragma once
 
 #include <cassert>
@@ -12,30 +14,10 @@
 
 #include "dsp/dh_flanger.h"
 #include "dsp/lanes1.h"
+#include "dsp/lanes_comb.h"
 #include "dsp/lanes_sweep.h"
 
 namespace {
-
-// Samples per chunk, and the longest ring the path copies straight (2 ms at
-// about 1 MHz).
-constexpr int32_t lanes_chunk = 256;
-constexpr int32_t lanes_max_len = 2048;
-
-// The gains by index: blend, feedforward, feedback.
-constexpr int lanes_gains = 3;
-
-// The block's working state, kept in locals while it runs.
-struct lanes_state {
-    float delay;          // the smoothed feedforward delay (comb.ff_delay_current)
-    float pole, snap_sq;  // the delay smoother's coefficients
-    float fs;
-    float gain[lanes_gains], gain_target[lanes_gains], gain_pole[lanes_gains];
-    bool gain_moves[lanes_gains];
-    float* cells;  // the ring, its length and its newest cell
-    int32_t len, k;
-    int32_t fb_int;
-    float fb_frac;
-};
 
 // One step of the delay toward its target: dh_smoother_tick_snap.
 inline void delay_smooth(float& delay, float target, float pole, float snap_sq) {
@@ -85,140 +67,61 @@ inline void gains_run(lanes_state& st, float (*gains)[lanes_chunk], int32_t from
     }
 }
 
-// What comb_group reads: lin[i] for i < len is the ring from its oldest cell
-// on, lin[len + j] the chunk's sample j; the rest in every lane. A gain
-// that stays put is here, one that moves in its row of the chunk's gains.
-template <lane_form L>
-struct comb_lanes {
-    using F = typename L::f;
-    using I = typename L::i;
-    float* lin;
-    int32_t len, fb_int;
-    I len_lanes, iota;
-    F fb_frac, fs;
-    F gain[lanes_gains];
-    bool moves[lanes_gains];
-
-    comb_lanes(float* cells, const lanes_state& st)
-        : lin(cells),
-          len(st.len),
-          fb_int(st.fb_int),
-          len_lanes(L::splat_int(st.len)),
-          iota(L::iota()),
-          fb_frac(L::splat(st.fb_frac)),
-          fs(L::splat(st.fs)),
-          gain{L::splat(st.gain[0]), L::splat(st.gain[1]), L::splat(st.gain[2])},
-          moves{st.gain_moves[0], st.gain_moves[1], st.gain_moves[2]} {}
-};
-
-// Samples j .. j + L::n - 1 of the chunk through the comb, from their
-// smoothed delays: dh_comb_tick's steps and their order, lane by lane, with
-// the split of dh_comb_do_update_coeffs for a bounded delay (truncation).
-// Only the ring's indices become plain offsets into lin.
-template <lane_form L, bool gains_move>
-[[gnu::always_inline]] inline typename L::f comb_group(const comb_lanes<L>& c, const float* delays,
-                                                       const float (*gains)[lanes_chunk], const float* x, float* y,
-                                                       int32_t j) {
-    assert(j >= 0 && j + L::n <= lanes_chunk);
-    using F = typename L::f;
-    using I = typename L::i;
-    F blend = c.gain[0], ff = c.gain[1], fb = c.gain[2];
-    if constexpr (gains_move) {
-        if (c.moves[0]) blend = L::load(gains[0] + j);
-        if (c.moves[1]) ff = L::load(gains[1] + j);
-        if (c.moves[2]) fb = L::load(gains[2] + j);
-    }
-    const F cells_d = L::load(delays + j) * c.fs;
-    const I whole = L::trunc(cells_d);
-    const F frac = cells_d - L::to_float(whole);
-    // The feedback tap reads fb_int + 1 and fb_int + 2 cells before each new
-    // one: with fb_int >= L::n - 1 none of them is this group's own.
-    const float* tap = c.lin + c.len + j - 1 - c.fb_int;
-    const F a = L::load(tap);
-    const F r = a + L::mul_as_x86(L::load(tap - 1) - a, c.fb_frac);
-    const F v = L::mul_as_x86(r, fb) + L::load(x + j);
-    L::store(c.lin + c.len + j, v);
-    // The feedforward tap reads whole and whole + 1 cells back; the group's
-    // new cells are stored, so whole = 0 reads v itself. whole + 1 = len is
-    // the one read the ring wraps onto the cell just written (n - 1 below 0).
-    const I pos = c.iota + L::splat_int(c.len + j);
-    const I ie = pos - whole;
-    const I wraps = L::eq(whole + L::splat_int(1), c.len_lanes);
-    const I ib = (pos & wraps) | ((ie - L::splat_int(1)) & ~wraps);
-    F e, b;
-    L::gather2(c.lin, c.len + j, ie, ib, e, b);
-    const F q = e + L::mul_as_x86(b - e, frac);
-    const F out = L::mul_as_x86(q, ff) + L::mul_as_x86(v, blend);
-    L::store(y + j, out);
-    return out;
-}
-
-// All exponent bits set: an infinity or a NaN.
-template <lane_form L>
-typename L::i non_finite(typename L::f v) {
-    const typename L::i e = L::splat_int(0x7F800000);
-    return L::eq(L::bits(v) & e, e);
-}
-
-// n cells from `from` to `to` (the two never overlap), L::n at a time.
-template <lane_form L>
-void copy_cells(float* to, const float* from, int32_t n) {
-    assert(n >= 0);
-    int32_t i = 0;
-    for (; i + L::n <= n; i += L::n) L::store(to + i, L::load(from + i));
-    // The rest as one more vector ending at n, over cells already copied,
-    // rather than a branch per cell.
-    if (i < n && n >= L::n) {
-        L::store(to + n - L::n, L::load(from + n - L::n));
-        return;
-    }
-    for (; i < n; ++i) to[i] = from[i];
-}
-
-// One chunk of m samples, its phases in buf. Three steps run on it in a
-// pipeline, each a group of samples ahead of the next: the sines, targets
-// and moving gains; the delay smoothing (the one chain of dependent steps
-// from sample to sample besides the moving gains); the comb. The processor
-// then works on one group's sines and comb while another's chains run,
-// instead of one waiting for the other. Returns whether every output it
-// made was finite.
-template <lane_form L, bool gains_move>
-[[gnu::noinline]] bool lanes_chunk_run(lanes_state& st, float* lin, float* buf, float (*gains)[lanes_chunk],
-                                       float centre, float amount, float& target, const float* x, float* y, int32_t m) {
+// One chunk of m samples of C channels (one engine, or a pair), each
+// channel's phases in its buf. Three steps run on it in a pipeline, each a
+// group of samples ahead of the next: the sines, targets and moving gains;
+// the delay smoothing (the one chain of dependent steps from sample to
+// sample besides the moving gains); the comb. The processor then works on
+// one group's sines and comb while another's chains run, instead of one
+// waiting for the other; a pair's two delay chains run beside each other,
+// and the gains, the same numbers for both, are stepped once. Returns
+// whether every output it made was finite.
+template <lane_form L, int C, bool gains_move>
+[[gnu::noinline]] bool lanes_chunk_run(lanes_state& st, lanes_channel* ch, lanes_line* lin, float (*buf)[lanes_chunk],
+                                       float (*gains)[lanes_chunk], float centre, float amount, const float* const* x,
+                                       float* const* y, int32_t m) {
     assert(m > 0 && m <= lanes_chunk);
-    assert(st.len <= lanes_max_len && st.k >= 0 && st.k < st.len && st.fb_int >= L::n - 1 && st.fb_int <= st.len - 2);
-    const int32_t len = st.len, k = st.k;
-    const comb_lanes<L> c(lin, st);
+    assert(st.len <= lanes_max_len && st.fb_int >= L::n - 1 && st.fb_int <= st.len - 2);
+    const int32_t len = st.len;
+    const comb_lanes<L> c(st);
     const float pole = st.pole, snap_sq = st.snap_sq;
     const typename L::f centre_v = L::splat(centre), amount_v = L::splat(amount);
     const typename L::f pole_v = L::splat(pole), snap_v = L::splat(snap_sq);
-    float delay = st.delay;
+    float delay[C];
+    for (int h = 0; h < C; ++h) {
+        assert(ch[h].k >= 0 && ch[h].k < len);
+        delay[h] = ch[h].delay;
+    }
     int32_t swept = 0, smoothed = 0;
     const auto sweep_to = [&](int32_t end) {
         end = end < m ? end : m;
         // The moving gains' chain first: the rest can run beside it.
         if constexpr (gains_move) gains_run(st, gains, swept, end);
-        targets_of_phases<L>(buf, swept, end, centre, amount);
+        for (int h = 0; h < C; ++h) targets_of_phases<L>(buf[h], swept, end, centre, amount);
         swept = end;
     };
     const auto smooth_to = [&](int32_t end) {
         end = end < m ? end : m;
-        if (end == m && smoothed < m) target = buf[m - 1];  // the block's last target, kept by the engine
-        for (; smoothed + L::n <= end; smoothed += L::n) {
-            smooth_group<L>(buf, smoothed, delay, pole, snap_sq, pole_v, snap_v);
+        // The block's last target, kept by the engine.
+        if (end == m && smoothed < m) {
+            for (int h = 0; h < C; ++h) ch[h].target = buf[h][m - 1];
         }
-        for (; smoothed < end; ++smoothed) {
-            delay_smooth(delay, buf[smoothed], pole, snap_sq);
-            buf[smoothed] = delay;
+        for (int h = 0; h < C; ++h) {
+            int32_t i = smoothed;
+            for (; i + L::n <= end; i += L::n) smooth_group<L>(buf[h], i, delay[h], pole, snap_sq, pole_v, snap_v);
+            for (; i < end; ++i) {
+                delay_smooth(delay[h], buf[h][i], pole, snap_sq);
+                buf[h][i] = delay[h];
+            }
         }
+        smoothed = end > smoothed ? end : smoothed;
     };
     constexpr int32_t g = L::n;
     sweep_to(2 * g);
     smooth_to(g);
-    // The ring's copy after the first chain steps are under way: its work
-    // then runs beside them.
-    copy_cells<L>(lin, st.cells + k + 1, len - 1 - k);
-    copy_cells<L>(lin + (len - 1 - k), st.cells, k + 1);
+    // The rings' copies after the first chain steps are under way: their
+    // work then runs beside them.
+    for (int h = 0; h < C; ++h) line_in<L>(lin[h], ch[h], len);
     int32_t j = 0;
     typename L::i bad = L::splat_int(0);
     lanes1::i bad1 = 0;
@@ -228,33 +131,35 @@ template <lane_form L, bool gains_move>
     if (m >= 3 * g) {
         for (; j + 3 * g <= m; j += g) {
             if constexpr (gains_move) gains_run(st, gains, j + 2 * g, j + 3 * g);
-            target_group<L>(buf, j + 2 * g, centre_v, amount_v);
-            smooth_group<L>(buf, j + g, delay, pole, snap_sq, pole_v, snap_v);
-            bad = bad | non_finite<L>(comb_group<L, gains_move>(c, buf, gains, x, y, j));
+            for (int h = 0; h < C; ++h) target_group<L>(buf[h], j + 2 * g, centre_v, amount_v);
+            for (int h = 0; h < C; ++h) smooth_group<L>(buf[h], j + g, delay[h], pole, snap_sq, pole_v, snap_v);
+            for (int h = 0; h < C; ++h) {
+                bad = bad | non_finite<L>(comb_group<L, gains_move>(c, lin[h], buf[h], gains, x[h], y[h], j));
+            }
         }
         swept = j + 2 * g;
         smoothed = j + g;
     }
     sweep_to(m);
     smooth_to(m);
-    for (; j + g <= m; j += g) bad = bad | non_finite<L>(comb_group<L, gains_move>(c, buf, gains, x, y, j));
-    if (j < m) {
-        const comb_lanes<lanes1> c1(lin, st);
-        for (; j < m; ++j) bad1 = bad1 | non_finite<lanes1>(comb_group<lanes1, gains_move>(c1, buf, gains, x, y, j));
+    for (; j + g <= m; j += g) {
+        for (int h = 0; h < C; ++h) {
+            bad = bad | non_finite<L>(comb_group<L, gains_move>(c, lin[h], buf[h], gains, x[h], y[h], j));
+        }
     }
-    st.delay = delay;
-
-    // The newest min(m, len) cells back into the ring, at (k + 1 + j) mod len.
-    const int32_t first = m > len ? m - len : 0;
-    int32_t p = k + 1 + first;
-    while (p >= len) p -= len;
-    const int32_t count = m - first;
-    const int32_t head = len - p < count ? len - p : count;
-    copy_cells<L>(st.cells + p, lin + len + first, head);
-    copy_cells<L>(st.cells, lin + len + first + head, count - head);
-    int32_t kn = k + m;
-    while (kn >= len) kn -= len;
-    st.k = kn;
+    if (j < m) {
+        const comb_lanes<lanes1> c1(st);
+        for (; j < m; ++j) {
+            for (int h = 0; h < C; ++h) {
+                bad1 =
+                    bad1 | non_finite<lanes1>(comb_group<lanes1, gains_move>(c1, lin[h], buf[h], gains, x[h], y[h], j));
+            }
+        }
+    }
+    for (int h = 0; h < C; ++h) {
+        ch[h].delay = delay[h];
+        line_out<L>(lin[h], ch[h], len, m);
+    }
     return L::none(bad) && lanes1::none(bad1);
 }
 

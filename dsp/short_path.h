@@ -9,14 +9,14 @@
 #include <cstdint>
 
 #include "dsp/dh_flanger.h"
+#include "dsp/engine_paths.h"
 #include "dsp/lanes1.h"
 #include "dsp/lanes_block.h"
 #include "dsp/lanes_sweep.h"
 
 namespace {
 
-// The longest block the short path takes.
-constexpr uint64_t short_max = 7;
+constexpr uint64_t short_max = engine_short_max;
 
 // A block of n <= short_max samples, which lanes_admit<lanes1> took; step
 // and the phase lie in [0, 1). With gains_move false every gain has landed.

@@ -19,11 +19,11 @@ inline float gain_step(const dh_smoother_coeffs* c, float current, float target)
 
 inline bool at_rest(const stereo_gain& g, float value) { return g.current == value && g.target == value; }
 
-// One engine over m samples; true when its output is finite.
-inline bool run(engine* e, const float* in, float* out, uint64_t m) {
-    const float* x[1] = {in};
-    float* y[1] = {out};
-    return engine_process_seen_finite(e, x, y, m) || engine_block_finite(out, m);
+// Both engines over m samples, as a pair; true when their output is
+// finite. x[1] is never y[0].
+inline bool run(stereo_engine* s, const float* const* x, float* const* y, uint64_t m) {
+    return engine_process_pair_seen_finite(&s->channel[0], &s->channel[1], x, y, m) ||
+           (engine_block_finite(y[0], m) && engine_block_finite(y[1], m));
 }
 
 // The input's share, Output and a part-way crossfade with their gains
@@ -117,8 +117,7 @@ bool process_through_copies(stereo_engine* s, const float* const* x, float* cons
         }
         const float* dry[2] = {s->dry[0], shared ? s->dry[0] : s->dry[1]};
         float* out[2] = {y[0] + base, y[1] + base};
-        finite = run(&s->channel[0], dry[0], out[0], m) && finite;
-        finite = run(&s->channel[1], dry[1], out[1], m) && finite;
+        finite = run(s, dry, out, m) && finite;
         apply_stages(s, dry, out, m);
         base += m;
     } while (base < n);
@@ -135,8 +134,7 @@ void stereo_engine_process_block(stereo_engine* s, const float* const* x, float*
                           x[1] != static_cast<const float*>(y[0]);
     bool finite;
     if (straight) {
-        finite = run(&s->channel[0], x[0], y[0], n);
-        finite = run(&s->channel[1], x[1], y[1], n) && finite;
+        finite = run(s, x, y, n);
         // Only Output can be away from rest here; the stages never read the
         // input (dry) when the other two are.
         if (!at_rest(s->output, 1.0f)) apply_stages(s, y, y, n);

@@ -6,93 +6,17 @@
 // four and eight (one lane only in the scalar build).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <vector>
 
 #include "dsp/engine.h"
 #include "dsp/fp_env.h"
+#include "tests/dsp/engine_automation.h"
 #include "tests/dsp/engine_fixture.h"
 #include "tests/dsp/test_support.h"
 
 namespace {
-
-struct automation {
-    std::mt19937 rng;
-    bool specials;     // also non-finite and absurd values
-    bool mix = false;  // also the blend and feedforward gains' targets, as a wet/dry mix moves them
-
-    float pick(float lo, float hi, std::initializer_list<float> edges) {
-        std::uniform_real_distribution<float> u(0.0f, 1.0f);
-        const float r = u(rng);
-        if (r < 0.15f) {
-            std::uniform_int_distribution<size_t> e(0, edges.size() - 1);
-            return edges.begin()[e(rng)];
-        }
-        return lo + (hi - lo) * u(rng);
-    }
-    void change(engine* a, engine* b) {
-        std::uniform_int_distribution<int> which(0, 9);
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-        const int w = which(rng);
-        uint64_t index = 0;
-        float value = 0.0f;
-        if (w <= 2) {
-            index = engine_param_rate;
-            value = pick(0.01f, 20.0f, {0.01f, 20.0f, 0.0f, 1.0f, 5000.0f, -3.0f});
-        } else if (w <= 5) {
-            index = engine_param_amount;
-            value = pick(0.0f, 100.0f, {0.0f, 100.0f, 150.0f, 1000.0f, -200.0f, 1e9f});
-        } else if (w <= 8) {
-            index = engine_param_feedback;
-            value = pick(-99.9f, 99.9f, {-99.9f, 99.9f, 0.0f, -0.0f, 100.0f, -100.0f});
-        } else {
-            index = 3;
-            value = 1.0f;
-        }
-        if (specials && which(rng) == 0) {
-            std::uniform_int_distribution<int> s(0, 2);
-            const float sp[] = {nan, inf, -inf};
-            value = sp[s(rng)];
-        }
-        engine_set_parameter(a, index, value);
-        engine_set_parameter(b, index, value);
-        if (mix && which(rng) < 4) {
-            const float g = pick(0.0f, 1.0f, {0.0f, 0.7071f, 1.0f, -0.5f});
-            dh_comb_gain& ga = which(rng) < 5 ? a->flanger.comb.blend : a->flanger.comb.ff;
-            dh_comb_gain& gb = &ga == &a->flanger.comb.blend ? b->flanger.comb.blend : b->flanger.comb.ff;
-            ga.target = g;
-            gb.target = g;
-        }
-    }
-};
-
-// Bit patterns must match, except that with non-finite parameters any NaN
-// matches any NaN: which operand's NaN an addition passes on depends on the
-// order the compiler gives its operands, which no rule here pins down.
-uint32_t pattern(float v, bool specials) { return specials && std::isnan(v) ? 0x7FC00000u : bits(v); }
-
-uint64_t block_length(std::mt19937& rng) {
-    std::uniform_int_distribution<int> kind(0, 9), tiny(0, 3), small(1, 300), large(300, 5000);
-    const int k = kind(rng);
-    return static_cast<uint64_t>(k == 0 ? tiny(rng) : k < 7 ? small(rng) : large(rng));
-}
-
-// The reference's block, as engine_process is called.
-void reference_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
-    dh_flanger_process(&e->flanger, x[0], y[0], n);
-}
-
-// The forms this build runs here, all but the reference itself.
-std::vector<engine_form> forms_here() {
-    std::vector<engine_form> v;
-    for (engine_form f : {engine_form::lanes1, engine_form::lanes4, engine_form::lanes8}) {
-        if (f <= engine_widest_form()) v.push_back(f);
-    }
-    return v;
-}
 
 // The form under test: engine_use_form(e, form) on the engine.
 class EngineReference : public testing::TestWithParam<engine_form> {
@@ -104,11 +28,7 @@ protected:
 // has no other form to compare.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EngineReference);
 INSTANTIATE_TEST_SUITE_P(Forms, EngineReference, testing::ValuesIn(forms_here()),
-                         [](const testing::TestParamInfo<engine_form>& i) {
-                             return i.param == engine_form::lanes8   ? "Lanes8"
-                                    : i.param == engine_form::lanes4 ? "Lanes4"
-                                                                     : "Lanes1";
-                         });
+                         [](const testing::TestParamInfo<engine_form>& i) { return form_name(i.param); });
 
 void run(const uint32_t seed, bool specials, uint64_t total, engine_form form, bool mix = false) {
     SEED_TRACE(seed);
@@ -129,7 +49,7 @@ void run(const uint32_t seed, bool specials, uint64_t total, engine_form form, b
             fast.activate(fs);
             reference.activate(fs);
         }
-        for (int c = coin(rng) % 4; c > 0; --c) autom.change(&fast.e, &reference.e);
+        for (int c = coin(rng) % 4; c > 0; --c) autom.change({&fast.e, &reference.e});
         const uint64_t n = block_length(rng);
         x.resize(n);
         const bool silent = coin(rng) < 10;
@@ -147,18 +67,7 @@ void run(const uint32_t seed, bool specials, uint64_t total, engine_form form, b
             ASSERT_EQ(pattern(y_reference[i], specials), pattern(y_fast[i], specials))
                 << "block " << block << " sample " << i << " of " << n;
         }
-        const dh_flanger &a = reference.e.flanger, &b = fast.e.flanger;
-        ASSERT_EQ(pattern(a.lfo.phase, specials), pattern(b.lfo.phase, specials)) << "block " << block;
-        ASSERT_EQ(pattern(a.comb.ff_delay, specials), pattern(b.comb.ff_delay, specials)) << "block " << block;
-        ASSERT_EQ(pattern(a.comb.ff_delay_current, specials), pattern(b.comb.ff_delay_current, specials))
-            << "block " << block;
-        ASSERT_EQ(a.comb.ff_int, b.comb.ff_int) << "block " << block;
-        ASSERT_EQ(pattern(a.comb.ff_frac, specials), pattern(b.comb.ff_frac, specials)) << "block " << block;
-        ASSERT_EQ(pattern(a.comb.blend.current, specials), pattern(b.comb.blend.current, specials))
-            << "block " << block;
-        ASSERT_EQ(pattern(a.comb.ff.current, specials), pattern(b.comb.ff.current, specials)) << "block " << block;
-        ASSERT_EQ(pattern(a.comb.fb.current, specials), pattern(b.comb.fb.current, specials)) << "block " << block;
-        ASSERT_EQ(a.memory.write_index, b.memory.write_index) << "block " << block;
+        ASSERT_TRUE(same_state(reference.e, fast.e, specials)) << "block " << block;
         done += n;
     }
 }
