@@ -69,23 +69,31 @@ struct lanes8 {
         return {_mm256_blendv_ps(a, b, _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28)))};
     }
     static f gather(const float* base, i idx) { return {_mm256_i32gather_ps(base, idx.v, 4)}; }
+    // Lanes idx - lo of the 16 cells from lo, when every one lies there.
+    static bool window16(const float* base, int32_t lo, i ie, i ib, f& e, f& b) {
+        const i rel_e = ie - splat_int(lo);
+        const i rel_b = ib - splat_int(lo);
+        if (!none((rel_e | rel_b) & splat_int(~15))) return false;
+        const __m256 w0 = _mm256_loadu_ps(base + lo);
+        const __m256 w1 = _mm256_loadu_ps(base + lo + 8);
+        e = select16(w0, w1, rel_e.v);
+        b = select16(w0, w1, rel_b.v);
+        return true;
+    }
     // The comb's two taps lie close together (the delay moves far less than
     // a cell per sample), so when all sixteen reads fall in one window of
     // 16 cells, two loads and four permutes stand in for the two gathers.
+    // The window starts a whole number of groups before the newest cell,
+    // where the group stores put their cells: a load that straddles a store
+    // still in flight waits for it to reach the cache, one that matches it
+    // takes its value at once. Where the reads fit no such window, one
+    // starting 4 cells before the first read, then the gathers.
     static void gather2(const float* base, int32_t newest, i ie, i ib, f& e, f& b) {
-        const int32_t lo = _mm256_cvtsi256_si32(ie.v) - 4;
-        if (lo >= 0 && lo + 16 <= newest + 8) {
-            const i rel_e = ie - splat_int(lo);
-            const i rel_b = ib - splat_int(lo);
-            const i outside = (rel_e | rel_b) & splat_int(~15);
-            if (none(outside)) {
-                const __m256 w0 = _mm256_loadu_ps(base + lo);
-                const __m256 w1 = _mm256_loadu_ps(base + lo + 8);
-                e = select16(w0, w1, rel_e.v);
-                b = select16(w0, w1, rel_b.v);
-                return;
-            }
-        }
+        const int32_t first = _mm256_cvtsi256_si32(ie.v) - 1;
+        const int32_t lo = newest - ((newest - first + 7) & ~7);
+        if (lo >= 0 && window16(base, lo, ie, ib, e, b)) return;
+        const int32_t near = first - 3;
+        if (near >= 0 && near + 16 <= newest + 8 && window16(base, near, ie, ib, e, b)) return;
         e = gather(base, ie);
         b = gather(base, ib);
     }
