@@ -135,7 +135,7 @@ void copy_cells(float* to, const float* from, int32_t n) {
 
 // The ring's len cells, oldest first, into the line.
 template <lane_form L>
-void line_in(float* lin, const lanes_channel& ch, int32_t len) {
+[[gnu::always_inline]] inline void line_in(float* lin, const lanes_channel& ch, int32_t len) {
     copy_cells<L>(lin, ch.cells + ch.k + 1, len - 1 - ch.k);
     copy_cells<L>(lin + (len - 1 - ch.k), ch.cells, ch.k + 1);
 }
@@ -143,7 +143,7 @@ void line_in(float* lin, const lanes_channel& ch, int32_t len) {
 // The chunk's newest min(m, len) cells back into the ring, at
 // (k + 1 + j) mod len, and the newest cell moved on by m.
 template <lane_form L>
-void line_out(const float* lin, lanes_channel& ch, int32_t len, int32_t m) {
+[[gnu::always_inline]] inline void line_out(const float* lin, lanes_channel& ch, int32_t len, int32_t m) {
     const int32_t first = m > len ? m - len : 0;
     int32_t p = ch.k + 1 + first;
     while (p >= len) p -= len;
