@@ -106,10 +106,11 @@ void engine_set_parameter(engine* e, uint64_t index, float value) {
 
 namespace {
 
-// The widest lanes path that takes the block of `count` engines, or
-// declined; one engine tries the short path first.
-lanes_outcome run_lanes(engine_form form, dh_flanger* const* f, int count, float step, const float* const* in,
-                        float* const* out, uint64_t n) {
+// The widest lanes path that takes the block of `count` engines (1 or 2),
+// or declined; one engine tries the short path first.
+template <int count>
+[[gnu::always_inline]] inline lanes_outcome run_lanes(engine_form form, dh_flanger* const* f, float step,
+                                                      const float* const* in, float* const* out, uint64_t n) {
     lanes_outcome o = count == 1 ? engine_short_run(f[0], step, in[0], out[0], n) : lanes_outcome::declined;
     if (o != lanes_outcome::declined) return o;
 #if defined(__x86_64__) && !defined(SWEEPCOMB_ENGINE_SCALAR)
@@ -141,7 +142,7 @@ inline bool run_block(engine* e, const float* const* x, float* const* y, uint64_
     const float step = dh_lfo_step(f->lfo.increment);
     if (fast_may_run(e->form, f, step)) {
         dh_flanger* one[1] = {f};
-        const lanes_outcome o = run_lanes(e->form, one, 1, step, x, y, n);
+        const lanes_outcome o = run_lanes<1>(e->form, one, step, x, y, n);
         if (o != lanes_outcome::declined) return o == lanes_outcome::ran_finite;
     }
     // The general path: the reference's steps, sample by sample.
@@ -164,7 +165,7 @@ inline lanes_outcome run_pair(engine* left, engine* right, const float* const* x
         !fast_may_run(left->form, f[0], step) || !fast_may_run(left->form, f[1], step)) {
         return lanes_outcome::declined;
     }
-    return run_lanes(left->form, f, 2, step, x, y, n);
+    return run_lanes<2>(left->form, f, step, x, y, n);
 }
 
 }  // namespace

@@ -95,11 +95,14 @@ bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* 
     st.fb_int = static_cast<int32_t>(c->fb_int);
     st.fb_frac = c->fb_frac;
     lanes_channel ch[C];
+    // Apart from ch, whose address the chunks take: the phase's steps stay
+    // in registers.
+    float phase[C];
     for (int h = 0; h < C; ++h) {
         assert(step >= 0.0f && step < 1.0f && f[h]->lfo.phase >= 0.0f && f[h]->lfo.phase < 1.0f);
         ch[h].delay = f[h]->comb.ff_delay_current;
         ch[h].target = f[h]->comb.ff_delay;
-        ch[h].phase = f[h]->lfo.phase;
+        phase[h] = f[h]->lfo.phase;
         ch[h].cells = f[h]->memory.cells;
         ch[h].k = static_cast<int32_t>(f[h]->memory.write_index);
     }
@@ -113,7 +116,7 @@ bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* 
         const float* x[C];
         float* y[C];
         for (int h = 0; h < C; ++h) {
-            sweep_phases<L>(ch[h].phase, step, buf[h], m);
+            sweep_phases<L>(phase[h], step, buf[h], m);
             x[h] = in[h] + base;
             y[h] = out[h] + base;
         }
@@ -126,7 +129,7 @@ bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* 
 
     for (int h = 0; h < C; ++h) {
         dh_flanger* e = f[h];
-        e->lfo.phase = ch[h].phase;
+        e->lfo.phase = phase[h];
         e->comb.ff_delay = ch[h].target;
         e->comb.ff_delay_current = ch[h].delay;
         // The split as comb_group makes it for a bounded delay.

@@ -33,11 +33,10 @@ struct lanes_state {
     float fb_frac;
 };
 
-// One channel's own: its delay and sweep, its ring and newest cell.
+// One channel's own: its delay and sweep target, its ring and newest cell.
 struct lanes_channel {
     float delay;   // the smoothed feedforward delay (comb.ff_delay_current)
     float target;  // the last sweep target (comb.ff_delay)
-    float phase;
     float* cells;
     int32_t k;
 };

@@ -46,7 +46,7 @@ typename L::f sin_unit_phase(typename L::f x) {
 // (k * delta itself is then a multiple of u below 2^(e+1), so exact too;
 // for the last lane k = L::n is a power of two, exact anyway).
 template <lane_form L>
-void sweep_phases(float& phase_io, float step, float* t, int32_t m) {
+[[gnu::always_inline]] inline void sweep_phases(float& phase_io, float step, float* t, int32_t m) {
     using F = typename L::f;
     float phase = phase_io;
     int32_t j = 0;
