@@ -79,7 +79,7 @@ bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* 
     st.snap_sq = c->delay_smoother.snap_thresh_sq;
     st.fs = c->sample_rate;
     const dh_comb_gain* gains[lanes_gains] = {&c->blend, &c->ff, &c->fb};
-    bool gains_move = false;
+    bool moves = false;
     for (int g = 0; g < lanes_gains; ++g) {
         st.gain[g] = gains[g]->current;
         st.gain_target[g] = gains[g]->target;
@@ -89,8 +89,9 @@ bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* 
         // changes between blocks.
         const float next = ((st.gain[g] - st.gain_target[g]) * st.gain_pole[g]) + st.gain_target[g];
         st.gain_moves[g] = lanes1::bits(next) != lanes1::bits(st.gain[g]);
-        gains_move = gains_move || st.gain_moves[g];
+        moves = moves || st.gain_moves[g];
     }
+    const bool only_feedback = !st.gain_moves[0] && !st.gain_moves[1];
     st.len = static_cast<int32_t>(c->length);
     st.fb_int = static_cast<int32_t>(c->fb_int);
     st.fb_frac = c->fb_frac;
@@ -120,10 +121,15 @@ bool lanes_run(dh_flanger* const* f, float step, const float* const* in, float* 
             x[h] = in[h] + base;
             y[h] = out[h] + base;
         }
-        const bool ok =
-            gains_move
-                ? lanes_chunk_run<L, C, true>(st, ch, lin, buf, gain_rows, f[0]->centre_delay, f[0]->amount, x, y, m)
-                : lanes_chunk_run<L, C, false>(st, ch, lin, buf, gain_rows, f[0]->centre_delay, f[0]->amount, x, y, m);
+        const float centre = f[0]->centre_delay, amount = f[0]->amount;
+        bool ok;
+        if (!moves) {
+            ok = lanes_chunk_run<L, C, gains_moving::none>(st, ch, lin, buf, gain_rows, centre, amount, x, y, m);
+        } else if (only_feedback) {
+            ok = lanes_chunk_run<L, C, gains_moving::feedback>(st, ch, lin, buf, gain_rows, centre, amount, x, y, m);
+        } else {
+            ok = lanes_chunk_run<L, C, gains_moving::any>(st, ch, lin, buf, gain_rows, centre, amount, x, y, m);
+        }
         finite = finite && ok;
     }
 

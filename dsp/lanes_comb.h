@@ -20,6 +20,12 @@ constexpr int32_t lanes_max_len = 2048;
 // The gains by index: blend, feedforward, feedback.
 constexpr int lanes_gains = 3;
 
+// Which gains a chunk steps: none (all landed), the feedback gain alone (a
+// Feedback change), or any (each by its own flag: a Mix change moves the
+// other two). Knowing it when compiled keeps the landed ones constants and
+// the moving one's value in a register from group to group.
+enum class gains_moving : uint8_t { none, feedback, any };
+
 // The block's working state that every channel of the block shares, kept
 // in locals while it runs: a pair of engines at one setting have the same
 // gains, delay smoother and feedback tap (lanes_pair_admit checks).
@@ -72,7 +78,7 @@ struct comb_lanes {
 // smoothed delays: dh_comb_tick's steps and their order, lane by lane, with
 // the split of dh_comb_do_update_coeffs for a bounded delay (truncation).
 // Only the ring's indices become plain offsets into the line.
-template <lane_form L, bool gains_move>
+template <lane_form L, gains_moving G>
 [[gnu::always_inline]] inline typename L::f comb_group(const comb_lanes<L>& c, float* lin, const float* delays,
                                                        const float (*gains)[lanes_chunk], const float* x, float* y,
                                                        int32_t j) {
@@ -80,7 +86,8 @@ template <lane_form L, bool gains_move>
     using F = typename L::f;
     using I = typename L::i;
     F blend = c.gain[0], ff = c.gain[1], fb = c.gain[2];
-    if constexpr (gains_move) {
+    if constexpr (G == gains_moving::feedback) fb = L::load(gains[2] + j);
+    if constexpr (G == gains_moving::any) {
         if (c.moves[0]) blend = L::load(gains[0] + j);
         if (c.moves[1]) ff = L::load(gains[1] + j);
         if (c.moves[2]) fb = L::load(gains[2] + j);

@@ -51,19 +51,27 @@ void smooth_group(float* buf, int32_t j, float& delay, float pole, float snap_sq
     }
 }
 
-// The moving gains' steps for the samples [from, to) into gains[g]
-// (dh_smoother_tick, one chain per gain); a landed gain stays in st.
-inline void gains_run(lanes_state& st, float (*gains)[lanes_chunk], int32_t from, int32_t to) {
+// One moving gain's steps for the samples [from, to) into its row
+// (dh_smoother_tick).
+[[gnu::always_inline]] inline void gain_run(float& v, float t, float p, float* row, int32_t from, int32_t to) {
+    float g = v;
+    for (int32_t s = from; s < to; ++s) {
+        g = ((g - t) * p) + t;
+        row[s] = g;
+    }
+    v = g;
+}
+
+// The moving gains' steps for the samples [from, to) into their rows, one
+// chain per gain; a landed gain stays put. v: the gains' values, a local of
+// the chunk (in st, every store to a row might change them, and each
+// group's first step would wait for the last one's store).
+template <gains_moving G>
+[[gnu::always_inline]] inline void gains_run(float* v, const lanes_state& st, float (*gains)[lanes_chunk], int32_t from,
+                                             int32_t to) {
     for (int g = 0; g < lanes_gains; ++g) {
-        if (!st.gain_moves[g]) continue;
-        float* out = gains[g];
-        float v = st.gain[g];
-        const float t = st.gain_target[g], p = st.gain_pole[g];
-        for (int32_t s = from; s < to; ++s) {
-            v = ((v - t) * p) + t;
-            out[s] = v;
-        }
-        st.gain[g] = v;
+        const bool moves = G == gains_moving::feedback ? g == 2 : G == gains_moving::any && st.gain_moves[g];
+        if (moves) gain_run(v[g], st.gain_target[g], st.gain_pole[g], gains[g], from, to);
     }
 }
 
@@ -76,7 +84,7 @@ inline void gains_run(lanes_state& st, float (*gains)[lanes_chunk], int32_t from
 // waiting for the other; a pair's two delay chains run beside each other,
 // and the gains, the same numbers for both, are stepped once. Returns
 // whether every output it made was finite.
-template <lane_form L, int C, bool gains_move>
+template <lane_form L, int C, gains_moving G>
 [[gnu::noinline]] bool lanes_chunk_run(lanes_state& st, lanes_channel* ch, lanes_line* lin, float (*buf)[lanes_chunk],
                                        float (*gains)[lanes_chunk], float centre, float amount, const float* const* x,
                                        float* const* y, int32_t m) {
@@ -92,11 +100,12 @@ template <lane_form L, int C, bool gains_move>
         assert(ch[h].k >= 0 && ch[h].k < len);
         delay[h] = ch[h].delay;
     }
+    float gain[lanes_gains] = {st.gain[0], st.gain[1], st.gain[2]};
     int32_t swept = 0, smoothed = 0;
     const auto sweep_to = [&](int32_t end) {
         end = end < m ? end : m;
         // The moving gains' chain first: the rest can run beside it.
-        if constexpr (gains_move) gains_run(st, gains, swept, end);
+        gains_run<G>(gain, st, gains, swept, end);
         for (int h = 0; h < C; ++h) targets_of_phases<L>(buf[h], swept, end, centre, amount);
         swept = end;
     };
@@ -130,11 +139,11 @@ template <lane_form L, int C, bool gains_move>
     // two groups short of the chunk's end; the rest runs step after step.
     if (m >= 3 * g) {
         for (; j + 3 * g <= m; j += g) {
-            if constexpr (gains_move) gains_run(st, gains, j + 2 * g, j + 3 * g);
+            gains_run<G>(gain, st, gains, j + 2 * g, j + 3 * g);
             for (int h = 0; h < C; ++h) target_group<L>(buf[h], j + 2 * g, centre_v, amount_v);
             for (int h = 0; h < C; ++h) smooth_group<L>(buf[h], j + g, delay[h], pole, snap_sq, pole_v, snap_v);
             for (int h = 0; h < C; ++h) {
-                bad = bad | non_finite<L>(comb_group<L, gains_move>(c, lin[h], buf[h], gains, x[h], y[h], j));
+                bad = bad | non_finite<L>(comb_group<L, G>(c, lin[h], buf[h], gains, x[h], y[h], j));
             }
         }
         swept = j + 2 * g;
@@ -144,15 +153,14 @@ template <lane_form L, int C, bool gains_move>
     smooth_to(m);
     for (; j + g <= m; j += g) {
         for (int h = 0; h < C; ++h) {
-            bad = bad | non_finite<L>(comb_group<L, gains_move>(c, lin[h], buf[h], gains, x[h], y[h], j));
+            bad = bad | non_finite<L>(comb_group<L, G>(c, lin[h], buf[h], gains, x[h], y[h], j));
         }
     }
     if (j < m) {
         const comb_lanes<lanes1> c1(st);
         for (; j < m; ++j) {
             for (int h = 0; h < C; ++h) {
-                bad1 =
-                    bad1 | non_finite<lanes1>(comb_group<lanes1, gains_move>(c1, lin[h], buf[h], gains, x[h], y[h], j));
+                bad1 = bad1 | non_finite<lanes1>(comb_group<lanes1, G>(c1, lin[h], buf[h], gains, x[h], y[h], j));
             }
         }
     }
@@ -160,6 +168,7 @@ template <lane_form L, int C, bool gains_move>
         ch[h].delay = delay[h];
         line_out<L>(lin[h], ch[h], len, m);
     }
+    for (int i = 0; i < lanes_gains; ++i) st.gain[i] = gain[i];
     return L::none(bad) && lanes1::none(bad1);
 }
 
