@@ -5,6 +5,7 @@
 #include <random>
 
 #include "data/descriptions.h"
+#include "data/stereo_descriptions.h"
 #include "host/memory_stream.h"
 
 using namespace vst3;
@@ -90,6 +91,79 @@ std::vector<std::uint8_t> Vst3::state() {
 }
 
 bool Vst3::setState(const std::vector<std::uint8_t>& bytes) {
+    host::MemoryStream s(bytes);
+    return c->setState(component, s.stream()) == kResultOk;
+}
+
+float stereoPlainOf(std::size_t k, double x) {
+    const ParameterInData& r = stereoParameterInData[k];
+    return static_cast<float>(parameterAdjustPlain(r, parameterMapToPlain(r, x)));
+}
+
+// ---------------------------------------------------------- stereo VST 3
+
+StereoVst3::StereoVst3() {
+    std::string error;
+    module = host::Module::load(SWEEPCOMB_STEREO_BUNDLE, error);
+    if (!module) {
+        ADD_FAILURE() << error;
+        return;
+    }
+    IPluginFactory3* f = module->factory();
+    void* obj = nullptr;
+    if (f->vtbl->createInstance(f, dataStereoPluginCID.bytes, Steinberg_Vst_IComponent_iid.bytes, &obj) != kResultOk) {
+        ADD_FAILURE() << "no stereo processor";
+        return;
+    }
+    component = static_cast<FUnknown*>(obj);
+    c = reinterpret_cast<const IComponentVtbl*>(component->vtbl);
+    c->queryInterface(component, Steinberg_Vst_IAudioProcessor_iid.bytes, &audio);
+    a = *static_cast<const IAudioProcessorVtbl* const*>(audio);
+}
+
+StereoVst3::~StereoVst3() {
+    if (audio != nullptr) {
+        c->setActive(component, 0);
+        c->terminate(component);
+        a->release(audio);
+    }
+    if (component != nullptr) c->release(component);
+}
+
+void StereoVst3::start(double rate, int32 maxBlock, const double x0[stereoParameterCount]) {
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(c->initialize(component, &hostContext), kResultOk);
+    SpeakerArrangement stereo = kStereo;
+    ASSERT_EQ(a->setBusArrangements(audio, &stereo, 1, &stereo, 1), kResultTrue);
+    ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    ASSERT_EQ(a->setupProcessing(audio, &setup), kResultOk);
+    ASSERT_EQ(c->activateBus(component, kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(c->activateBus(component, kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(c->setActive(component, 1), kResultOk);
+    buffers = std::make_unique<host::ProcessBuffers>(std::vector<int32>{2}, std::vector<int32>{2}, maxBlock);
+    host::ParameterChanges start;
+    for (std::size_t k = 0; k < stereoParameterCount; ++k) start.add(stereoParameterInfo[k].id).add(0, x0[k]);
+    ASSERT_EQ(a->process(audio, &buffers->block(0, start.changes())), kResultOk);
+    ASSERT_EQ(c->setActive(component, 0), kResultOk);
+    ASSERT_EQ(c->setActive(component, 1), kResultOk);
+}
+
+void StereoVst3::block(const float* const* in, float* const* out, int32 n, host::ParameterChanges& changes) {
+    const auto bytes = sizeof(float) * static_cast<std::size_t>(n);
+    for (int ch = 0; ch < 2; ++ch) std::memcpy(buffers->in(0, ch), in[ch], bytes);
+    ASSERT_EQ(a->process(audio, &buffers->block(n, changes.changes())), kResultOk);
+    for (int ch = 0; ch < 2; ++ch) std::memcpy(out[ch], buffers->out(0, ch), bytes);
+}
+
+uint32 StereoVst3::tailSamples() { return a->getTailSamples(audio); }
+
+std::vector<std::uint8_t> StereoVst3::state() {
+    host::MemoryStream s;
+    if (c->getState(component, s.stream()) != kResultOk) return {};
+    return s.data;
+}
+
+bool StereoVst3::setState(const std::vector<std::uint8_t>& bytes) {
     host::MemoryStream s(bytes);
     return c->setState(component, s.stream()) == kResultOk;
 }

@@ -1,7 +1,8 @@
-// The built VST 3 module driven directly, one mono bus each way: the
-// reference for the bits of every other format's tests (LV2, CLAP). And the
-// helpers those tests share: the test signal and the plain value the
-// processor stores for a normalized one.
+// The built VST 3 modules driven directly, the mono one with one mono bus
+// each way and the stereo one with stereo buses: the references for the bits
+// of every other format's tests (LV2, CLAP). And the helpers those tests
+// share: the test signal and the plain value the processor stores for a
+// normalized one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "data/parameters.h"
+#include "data/stereo_parameters.h"
 #include "host/module_loader.h"
 #include "host/param_changes.h"
 #include "host/process_data.h"
@@ -35,6 +37,34 @@ public:
     void start(double rate, vst3::int32 maxBlock, const double x0[parameterCount]);
     // One block from in to out (distinct from the module's buffers).
     void block(const float* in, float* out, vst3::int32 n, host::ParameterChanges& changes);
+    vst3::uint32 tailSamples();
+    std::vector<std::uint8_t> state();
+    bool setState(const std::vector<std::uint8_t>& bytes);
+
+private:
+    std::unique_ptr<host::Module> module;
+    vst3::FUnknown* component = nullptr;
+    void* audio = nullptr;
+    const vst3::IComponentVtbl* c = nullptr;
+    const vst3::IAudioProcessorVtbl* a = nullptr;
+    std::unique_ptr<host::ProcessBuffers> buffers;
+};
+
+// The plain value record k of the stereo table stores for x.
+float stereoPlainOf(std::size_t k, double x);
+
+// The stereo VST 3 processor from its built bundle, stereo buses.
+class StereoVst3 {
+public:
+    StereoVst3();
+    ~StereoVst3();
+    StereoVst3(const StereoVst3&) = delete;
+    StereoVst3& operator=(const StereoVst3&) = delete;
+
+    // As Vst3::start: the normalized values x0 in a zero-sample call, then
+    // a re-activation, so that the effect starts on them.
+    void start(double rate, vst3::int32 maxBlock, const double x0[stereoParameterCount]);
+    void block(const float* const* in, float* const* out, vst3::int32 n, host::ParameterChanges& changes);
     vst3::uint32 tailSamples();
     std::vector<std::uint8_t> state();
     bool setState(const std::vector<std::uint8_t>& bytes);
