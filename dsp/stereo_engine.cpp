@@ -70,9 +70,9 @@ void stereo_engine_init(stereo_engine* s) {
     s->ready = false;
 }
 
-bool stereo_engine_use_wide_lanes(stereo_engine* s, bool wide) {
-    const bool left = engine_use_wide_lanes(&s->channel[0], wide);
-    return engine_use_wide_lanes(&s->channel[1], wide) && left;
+bool stereo_engine_use_form(stereo_engine* s, engine_form form) {
+    const bool left = engine_use_form(&s->channel[0], form);
+    return engine_use_form(&s->channel[1], form) && left;
 }
 
 void stereo_engine_set_sample_rate(stereo_engine* s, float sample_rate) {

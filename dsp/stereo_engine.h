@@ -57,8 +57,8 @@ struct stereo_engine {
 // Settings and defaults of both engines and the stereo controls; the caller
 // then writes each parameter's default.
 void stereo_engine_init(stereo_engine* s);
-// As engine_use_wide_lanes, for both engines.
-bool stereo_engine_use_wide_lanes(stereo_engine* s, bool wide);
+// As engine_use_form, for both engines.
+bool stereo_engine_use_form(stereo_engine* s, engine_form form);
 // New sample rate (positive, finite): needs a new memory block and a reset.
 void stereo_engine_set_sample_rate(stereo_engine* s, float sample_rate);
 // Bytes of delay memory for both channels at the current sample rate.

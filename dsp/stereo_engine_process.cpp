@@ -33,9 +33,9 @@ void apply_still_mixed(const float* __restrict in, float* __restrict out, uint64
     const bool use_direct = d != 0.0f, use_output = g != 1.0f, use_fade = f != 0.0f;
     for (uint64_t i = 0; i < m; ++i) {
         float w = out[i];
-        if (use_direct) w = w + fp_env_mul(in[i], d);
-        if (use_output) w = fp_env_mul(w, g);
-        if (use_fade) w = fp_env_mul(w, 1.0f - f) + fp_env_mul(in[i], f);
+        if (use_direct) w = w + fp_env_mul_as_x86(in[i], d);
+        if (use_output) w = fp_env_mul_as_x86(w, g);
+        if (use_fade) w = fp_env_mul_as_x86(w, 1.0f - f) + fp_env_mul_as_x86(in[i], f);
         out[i] = w;
     }
 }
@@ -54,7 +54,7 @@ void apply_still(const float* const* dry, float* const* y, uint64_t m, float d, 
             // Not reading dry lets this loop run several samples at a time
             // when dry is the output itself.
             if (use_output) {
-                for (uint64_t i = 0; i < m; ++i) out[i] = fp_env_mul(out[i], g);
+                for (uint64_t i = 0; i < m; ++i) out[i] = fp_env_mul_as_x86(out[i], g);
             }
         } else {
             apply_still_mixed(in, out, m, d, g, f);
@@ -82,12 +82,12 @@ void apply_stages(stereo_engine* s, const float* const* dry, float* const* y, ui
         for (int c = 0; c < 2; ++c) {
             const float in = dry[c][i];
             float w = y[c][i];
-            if (d != 0.0f) w = w + fp_env_mul(in, d);
-            if (g != 1.0f) w = fp_env_mul(w, g);
+            if (d != 0.0f) w = w + fp_env_mul_as_x86(in, d);
+            if (g != 1.0f) w = fp_env_mul_as_x86(w, g);
             if (f == 1.0f) {
                 w = in;
             } else if (f != 0.0f) {
-                w = fp_env_mul(w, 1.0f - f) + fp_env_mul(in, f);
+                w = fp_env_mul_as_x86(w, 1.0f - f) + fp_env_mul_as_x86(in, f);
             }
             y[c][i] = w;
         }

@@ -4,6 +4,7 @@
 // (definitions of ProcessorOf<P>, plugin/processor.h).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -44,7 +45,7 @@ void applyToEngine(P* p, std::size_t k, float v) {
 // call; the caller holds syncLock.
 template <class P>
 void reconcile(P* p) {
-    if (p->synced == 0) {
+    if (syncFlagRead(&p->synced) == 0) {
         for (std::size_t k = 0; k < ProcessorKind<P>::parameterCount; ++k) {
             if (p->stateLoaded != 0) {
                 p->parameters[k] = p->parametersSync[k];
@@ -55,7 +56,7 @@ void reconcile(P* p) {
             }
         }
     }
-    p->synced = 1;
+    syncFlagWrite(&p->synced, 1);
     p->stateLoaded = 0;
 }
 
@@ -87,12 +88,18 @@ void applyChange(P* p, int k, float f, bool held) {
     }
 }
 
-// Applies the start's changes and keeps the end's in `end` (given empty).
+// The number of queues in the block's change list (0 without one).
+inline int32 queueCount(const ProcessData* data) {
+    IParameterChanges* changes = data->inputParameterChanges;
+    return changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
+}
+
+// Applies the start's changes of the n queues and keeps the end's in `end`
+// (given empty).
 template <class P>
-void processStartParams(P* p, const ProcessData* data, bool held, BlockChanges<P>* end) {
+void processStartParams(P* p, const ProcessData* data, int32 n, bool held, BlockChanges<P>* end) {
     const ParameterTable& table = *ProcessorKind<P>::parameters;
     IParameterChanges* changes = data->inputParameterChanges;
-    int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
     for (int32 i = 0; i < n; ++i) {
         IParamValueQueue* q = changes->vtbl->getParameterData(changes, i);
         if (q == nullptr) continue;
@@ -189,9 +196,15 @@ vst3::tresult ProcessorOf<P>::process(void* self, vst3::ProcessData* data) {
     // the lock kept, nothing runs between the two ends but the block's
     // audio, which reads no shared value. A start that finds the lock busy
     // tries again at the end.
-    const bool heldAtStart = tryLock(p);
+    // A block with no queue, nothing left by a state call and no new tail
+    // bound to publish has nothing to do under the lock: it takes none. The
+    // exchange waits for the previous block's stores to drain, about as long
+    // as a short block's audio.
+    const int32 queues = queueCount(data);
+    const bool wanted = queues > 0 || syncFlagRead(&p->synced) == 0;
+    const bool heldAtStart = wanted && tryLock(p);
     BlockChanges<P> end{};
-    processStartParams(p, data, heldAtStart, &end);
+    processStartParams(p, data, queues, heldAtStart, &end);
 
     const vst3::int32 n = data->numSamples < 0 ? 0 : data->numSamples;
     // The engine runs only with its delay memory (never while inactive or
@@ -204,11 +217,16 @@ vst3::tresult ProcessorOf<P>::process(void* self, vst3::ProcessData* data) {
         writeSilence(data, n);
     }
 
-    const bool held = heldAtStart || tryLock(p);
+    // The end wants the lock for the same reasons, or to publish a tail
+    // bound that the gliding gain has moved.
+    const float reach = Kind::engineFeedbackReach(&p->engine);
+    const bool moved =
+        std::bit_cast<std::uint32_t>(reach) != std::bit_cast<std::uint32_t>(tailReachLoad(&p->tailReach));
+    const bool held = heldAtStart || ((queues > 0 || syncFlagRead(&p->synced) == 0 || moved) && tryLock(p));
     processEndParams(p, end, held);
     if (held) {
         // Only a block that holds the lock changes the engine's gains.
-        tailReachStore(&p->tailReach, Kind::engineFeedbackReach(&p->engine));
+        tailReachStore(&p->tailReach, reach);
         syncLockRelease(&p->syncLock);
     }
     fp_env_restore(fp);

@@ -47,7 +47,7 @@ vst3::tresult ProcessorOf<P>::initialize(void* self, vst3::FUnknown* context) {
     }
     std::memcpy(p->parametersSync, p->parameters, sizeof p->parameters);
     syncLockRelease(&p->syncLock);
-    p->synced = 1;
+    syncFlagWrite(&p->synced, 1);
     p->stateLoaded = 0;
     tailReachStore(&p->tailReach, Kind::engineFeedbackReach(&p->engine));
     p->busesActive = 0;

@@ -38,7 +38,7 @@ vst3::tresult ProcessorOf<P>::getState(void* self, vst3::IBStream* s) {
     float values[Kind::parameterCount];
     processor_detail::syncLockTake(p);
     for (std::size_t k = 0; k < Kind::parameterCount; ++k) values[k] = p->parametersSync[k];
-    p->synced = 0;
+    syncFlagWrite(&p->synced, 0);
     processor_detail::syncLockGiveBack(p);
     unsigned char bytes[Kind::stateSize];
     Kind::stateEncode(values, bytes);
@@ -68,7 +68,7 @@ vst3::tresult ProcessorOf<P>::setState(void* self, vst3::IBStream* s) {
         limited[k] = static_cast<float>(parameterAdjustPlain(records[k], static_cast<double>(values[k])));
     }
     processor_detail::syncLockTake(p);
-    p->synced = 0;
+    syncFlagWrite(&p->synced, 0);
     for (std::size_t k = 0; k < Kind::parameterCount; ++k) {
         p->parametersSync[k] = limited[k];
         if (records[k].index == engine_param_feedback) {

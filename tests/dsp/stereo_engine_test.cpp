@@ -275,8 +275,8 @@ TEST(StereoEngine, OutputGainAfterTheFlanger) {
     st.process(l.data(), r.data(), yl.data(), yr.data(), l.size());
     ref.process(l.data(), r.data(), el.data(), er.data(), l.size());
     for (size_t i = 0; i < l.size(); ++i) {
-        ASSERT_BITS(bits(fp_env_mul(el[i], g)), yl[i]) << i;
-        ASSERT_BITS(bits(fp_env_mul(er[i], g)), yr[i]) << i;
+        ASSERT_BITS(bits(fp_env_mul_as_x86(el[i], g)), yl[i]) << i;
+        ASSERT_BITS(bits(fp_env_mul_as_x86(er[i], g)), yr[i]) << i;
     }
     // Up to +12 dB while running: no step at the change, there within a second.
     st.set(stereo_param_output, 12.0f);
