@@ -219,14 +219,17 @@ vst3::tresult ProcessorOf<P>::process(void* self, vst3::ProcessData* data) {
 
     // The end wants the lock for the same reasons, or to publish a tail
     // bound that the gliding gain has moved.
-    const float reach = Kind::engineFeedbackReach(&p->engine);
-    const bool moved =
-        std::bit_cast<std::uint32_t>(reach) != std::bit_cast<std::uint32_t>(tailReachLoad(&p->tailReach));
+    const bool moved = std::bit_cast<std::uint32_t>(Kind::engineFeedbackReach(&p->engine)) !=
+                       std::bit_cast<std::uint32_t>(tailReachLoad(&p->tailReach));
     const bool held = heldAtStart || ((queues > 0 || syncFlagRead(&p->synced) == 0 || moved) && tryLock(p));
     processEndParams(p, end, held);
     if (held) {
-        // Only a block that holds the lock changes the engine's gains.
-        tailReachStore(&p->tailReach, reach);
+        // Only a block that holds the lock changes the engine's gains. The
+        // bound is read again here, after the end's changes and whatever
+        // state the lock taken at the end brought in (tryLock reconciles):
+        // one read before them would publish a bound below a loaded
+        // Feedback that a state call had just raised it to.
+        tailReachStore(&p->tailReach, Kind::engineFeedbackReach(&p->engine));
         syncLockRelease(&p->syncLock);
     }
     fp_env_restore(fp);
