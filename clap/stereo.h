@@ -1,6 +1,6 @@
 // The stereo flanger as a CLAP plug-in: the stereo VST 3 module's engine,
-// seven parameters (with that module's ids, so that a host maps automation
-// between the formats by id), mapping and versioned state behind the plug-in
+// seven parameters (ids 0 to 6 in table order, as the mono CLAP plug-in
+// numbers its three), mapping and versioned state behind the plug-in
 // object of clap/plugin_of.h, on one stereo port each way. Bypass is CLAP's
 // bypass parameter: the host's switch crossfades as the VST 3 one does.
 #pragma once
@@ -18,8 +18,8 @@ struct StereoClap {
     static constexpr std::uint32_t channels = 2;
     static constexpr const char* portType = clap::CLAP_PORT_STEREO;
     static const ParameterTable& table() { return stereoParameterTable; }
-    static clap::clap_id idAt(std::size_t position) { return stereoParameterInfo[position].id; }
-    static int positionOf(clap::clap_id id) { return parameterTablePositionOfId(stereoParameterTable, id); }
+    static clap::clap_id idAt(std::size_t position) { return static_cast<clap::clap_id>(position); }
+    static int positionOf(clap::clap_id id) { return id < parameterCount ? static_cast<int>(id) : -1; }
     static const clap::clap_plugin_descriptor_t& descriptor();
 
     static constexpr std::size_t stateSize = stereoStateSize;

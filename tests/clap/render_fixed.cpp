@@ -157,8 +157,8 @@ bool renderStereo(const clap_host::Library& lib, Output& o) {
             events.clear();
             const std::size_t first = rng.next() % 6, second = rng.next() % 6;
             const auto inside = static_cast<std::uint32_t>(rng.next() % static_cast<std::uint64_t>(n));
-            events.param(0, stereoParameterInfo[first].id, rng.unit());
-            events.param(inside, stereoParameterInfo[second].id, rng.unit());
+            events.param(0, static_cast<clap_id>(first), rng.unit());
+            events.param(inside, static_cast<clap_id>(second), rng.unit());
             if (block % 40 == 0)
                 events.param(static_cast<std::uint32_t>(n - 1), stereoParameterIdBypass, (block / 40) % 2 ? 1.0 : 0.0);
             o.stereoStatus.push_back(m->process(buffers.block(static_cast<std::uint32_t>(n), events.list())));

@@ -25,7 +25,9 @@ using reference::StereoVst3;
 
 namespace {
 
-clap_id idOf(std::size_t k) { return stereoParameterInfo[k].id; }
+// A control's CLAP id (its position) and the stereo VST 3 module's ID for it.
+clap_id idOf(std::size_t k) { return static_cast<clap_id>(k); }
+vst3::ParamID vst3IdOf(std::size_t k) { return stereoParameterInfo[k].id; }
 
 std::vector<std::uint8_t> stateOf(const float (&v)[stereoParameterCount]) {
     std::vector<std::uint8_t> b(stereoStateSize);
@@ -83,7 +85,7 @@ TEST_F(ClapStereoParams, TheModulesSevenWithItsIdsAndBypassForTheHost) {
         clap_param_info_t info;
         std::memset(&info, 0x5A, sizeof info);
         ASSERT_TRUE(params->get_info(p, i, &info));
-        EXPECT_EQ(info.id, stereoParameterInfo[i].id);
+        EXPECT_EQ(info.id, i);
         const std::uint32_t bypass = CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
         EXPECT_EQ(info.flags, CLAP_PARAM_IS_AUTOMATABLE | (i == stereoParameterBypassRecord ? bypass : 0u));
         EXPECT_STREQ(info.name, names[i]);
@@ -97,8 +99,8 @@ TEST_F(ClapStereoParams, TheModulesSevenWithItsIdsAndBypassForTheHost) {
     clap_param_info_t info;
     EXPECT_FALSE(params->get_info(p, 7, &info));
     double v = 0;
-    for (clap_id id : {clap_id{0}, clap_id{1}, clap_id{2}, clap_id{7}, CLAP_INVALID_ID}) {
-        EXPECT_FALSE(params->get_value(p, id, &v)) << id;  // the mono plug-in's ids are not these
+    for (clap_id id : {clap_id{7}, clap_id{0x6840f1e0}, CLAP_INVALID_ID}) {
+        EXPECT_FALSE(params->get_value(p, id, &v)) << id;  // past the seven, or the VST 3 module's IDs
     }
 }
 
@@ -112,7 +114,7 @@ TEST_F(ClapStereoParams, TextsAreTheStereoControllersWithUnits) {
     for (std::size_t k = 0; k < 7; ++k) {
         for (int i = 0; i <= 256; ++i) {
             const double x = i / 256.0;
-            ASSERT_EQ(text(idOf(k), x), controller->text(idOf(k), x) + units[k]) << k << " " << x;
+            ASSERT_EQ(text(idOf(k), x), controller->text(vst3IdOf(k), x) + units[k]) << k << " " << x;
         }
     }
     EXPECT_EQ(text(stereoParameterIdBypass, 0.0), "Off");
@@ -133,7 +135,7 @@ TEST_F(ClapStereoParams, TypedTextWithTheStereoUnitsAndTheSwitchsWords) {
         {6, " OFF ", "Off"},         {6, "1", "On"},
         {6, "0.2", "Off"},           {3, "90 deg", nullptr},
         {5, "-6 dBFS", nullptr},     {6, "onn", nullptr},
-        {6, "of", nullptr},          {0x6840f1e0, "2 Hz", "2.00 Hz"},
+        {6, "of", nullptr},          {0, "2 Hz", "2.00 Hz"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
@@ -212,7 +214,7 @@ long firstDifference(std::uint32_t block, bool inPlace, bool inside, unsigned se
         for (std::uint32_t at = 0; at < n;) {
             host::ParameterChanges vc;
             while (next < changes.size() && changes[next].time == at) {
-                vc.add(idOf(changes[next].k)).add(0, changes[next].x);
+                vc.add(vst3IdOf(changes[next].k)).add(0, changes[next].x);
                 ++next;
             }
             const std::uint32_t end = next < changes.size() ? changes[next].time : n;

@@ -61,18 +61,8 @@ std::int32_t Driven::blockChannels(const float* const* in, float* const* out, st
     return status;
 }
 
-namespace {
-
-std::vector<clap::clap_id> stereoIds() {
-    std::vector<clap::clap_id> ids;
-    for (const vst3::ParameterInfo& info : stereoParameterInfo) ids.push_back(info.id);
-    return ids;
-}
-
-}  // namespace
-
 Mono::Mono(clap_host::Offers offers) : Driven(dataClapPluginId, 1, {0, 1, 2}, offers) {}
 
-Stereo::Stereo(clap_host::Offers offers) : Driven(dataStereoClapPluginId, 2, stereoIds(), offers) {}
+Stereo::Stereo(clap_host::Offers offers) : Driven(dataStereoClapPluginId, 2, {0, 1, 2, 3, 4, 5, 6}, offers) {}
 
 }  // namespace reference

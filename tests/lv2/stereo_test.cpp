@@ -195,7 +195,7 @@ long firstDifference(double rate, std::uint32_t block, bool inPlace, unsigned ev
             if (rng() % every != 0) continue;
             const double x = unit(rng);
             changes.add(stereoParameterInfo[k].id).add(0, x);
-            events.param(0, stereoParameterInfo[k].id, x);
+            events.param(0, static_cast<clap::clap_id>(k), x);  // CLAP ids are the positions
             lv2.controls[k] = stereoPortOf(k, x);
         }
         std::copy_n(&left[pos], m, in[0].begin());
