@@ -21,12 +21,9 @@ tresult controllerQueryInterface(controller* c, const char* iid, void** obj) {
 // The last release gives back the host's component handler too: hosts
 // release a controller after terminate without clearing the handler first.
 static uint32 controllerRelease(controller* c) {
-    if (c->refCount == 1 && c->componentHandler != nullptr) {
-        vst3::IComponentHandler* h = c->componentHandler;
-        c->componentHandler = nullptr;
-        h->vtbl->release(h);
-    }
-    return objectRelease(c);
+    return objectRelease(c, [](controller* last) {
+        if (last->componentHandler != nullptr) last->componentHandler->vtbl->release(last->componentHandler);
+    });
 }
 
 // ------------------------------------------------------- IEditController

@@ -25,11 +25,7 @@ tresult pluginQueryInterface(plugin* p, const char* iid, void** obj) {
 // The last release frees the delay memory too: a host that releases an
 // active processor without terminate must not leave it behind.
 static uint32 pluginRelease(plugin* p) {
-    if (p->refCount == 1 && p->mem != nullptr) {
-        std::free(p->mem);
-        p->mem = nullptr;
-    }
-    return objectRelease(p);
+    return objectRelease(p, [](plugin* last) { std::free(last->mem); });
 }
 
 // ------------------------------------------------------------ IComponent
