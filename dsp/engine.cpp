@@ -70,7 +70,7 @@ bool gain_landed(const dh_comb_gain* g) {
 
 // One lane, for a chunk's last samples and for builds without vector steps.
 struct lanes1 {
-    static constexpr int n = 1;
+    [[maybe_unused]] static constexpr int n = 1;  // no path reads it yet
     using f = float;
     using i = int32_t;
     static f splat(float v) { return v; }

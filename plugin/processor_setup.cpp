@@ -138,7 +138,8 @@ tresult pluginSetProcessing(void*, TBool) { return kNotImplemented; }
 // announced (restartComponent would have the host re-activate: a glitch).
 uint32 pluginGetTailSamples(void* self) {
     plugin* p = pluginOfProcessor(self);
-    double n = engine_tail_samples(tailReachLoad(&p->tailReach), p->sampleRate);
+    double n =
+        engine_tail_samples(static_cast<double>(tailReachLoad(&p->tailReach)), static_cast<double>(p->sampleRate));
     return n < static_cast<double>(maxTail) ? static_cast<uint32>(n) : maxTail;
 }
 
