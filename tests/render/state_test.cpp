@@ -10,6 +10,7 @@
 #include "data/parameters.h"
 #include "host/preset_file.h"
 #include "run_render.h"
+#include "tests/state_bytes.h"
 
 namespace {
 
@@ -21,20 +22,13 @@ float kept(int record, double plain) {
     return static_cast<float>(parameterAdjustPlain(r, parameterMapToPlain(r, parameterMapToNormalized(r, plain))));
 }
 
-Bytes stateOf(float rate, float amount, float feedback) {
-    Bytes out(12);
-    float v[3] = {rate, amount, feedback};
-    std::memcpy(out.data(), v, 12);
-    return out;
-}
-
 TEST(RenderState, SavedStatesAndPresetsRoundTrip) {
     Scratch dir;
     RunResult r = runRender({"--rate", "3.5", "--amount", "20", "--feedback", "-60", "--save-state",
                              dir.path("a.state"), "--save-preset", dir.path("a.vstpreset")});
     ASSERT_EQ(r.code, 0) << r.err;
     const Bytes state = readBytes(dir.path("a.state"));
-    EXPECT_EQ(state, stateOf(kept(0, 3.5), kept(1, 20), kept(2, -60)));
+    EXPECT_EQ(state, stateBytes(kept(0, 3.5), kept(1, 20), kept(2, -60)));
     // The preset is the state in the file layout hosts use, and nothing else.
     EXPECT_EQ(readBytes(dir.path("a.vstpreset")), host::presetWrite(dataPluginCID.bytes, state));
 
@@ -61,7 +55,7 @@ TEST(RenderState, SavedStatesAndPresetsRoundTrip) {
     ASSERT_EQ(
         runRender({"--load-state", dir.path("a.state"), "--amount", "75", "--save-state", dir.path("d.state")}).code,
         0);
-    EXPECT_EQ(readBytes(dir.path("d.state")), stateOf(kept(0, 3.5), kept(1, 75), kept(2, -60)));
+    EXPECT_EQ(readBytes(dir.path("d.state")), stateBytes(kept(0, 3.5), kept(1, 75), kept(2, -60)));
 }
 
 TEST(RenderState, ListsTheParametersWithTheControllersText) {
@@ -95,7 +89,7 @@ TEST(RenderState, FactoryPresetsLoadAndHoldTheirSettings) {
                                  "--save-state", dir.path("s")});
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(readBytes(dir.path("s")),
-                  stateOf(kept(0, std::stod(f[1])), kept(1, std::stod(f[2])), kept(2, std::stod(f[3]))));
+                  stateBytes(kept(0, std::stod(f[1])), kept(1, std::stod(f[2])), kept(2, std::stod(f[3]))));
         ++presets;
     }
     EXPECT_GE(presets, 6);
