@@ -39,3 +39,11 @@ if(SWEEPCOMB_SANITIZE)
   add_compile_options(-fsanitize=${sweepcomb_sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${sweepcomb_sanitize})
 endif()
+
+# A program that the build or the tests run under Wine carries the mark that
+# tells tests/windows/wine-run.sh it was started (see started_mark.cpp there).
+function(sweepcomb_emulated_program target)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/windows/started_mark.cpp)
+  endif()
+endfunction()
