@@ -22,14 +22,14 @@
 namespace {
 
 struct Instance {
-    engine flanger;
+    ::engine engine;
     void* mem;                              // delay memory, from instantiate to cleanup
     float parameters[parameterCount];       // plain values the engine has, by record
     const float* controls[parameterCount];  // the host's control ports (null: not connected)
     const float* input;
     float* output;
     bool active;
-    bool fresh;  // activated, no run() since
+    bool resetAtRun;  // activated, no run() since: the next run() resets the engine first
 };
 
 // ------------------------------------------------------- instantiation class
@@ -41,19 +41,19 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
     if (!engine_accept_sample_rate(sampleRate, &rate)) return nullptr;
     auto* s = static_cast<Instance*>(std::calloc(1, sizeof(Instance)));
     if (s == nullptr) return nullptr;
-    engine_init(&s->flanger);
+    engine_init(&s->engine);
     for (std::size_t k = 0; k < parameterCount; ++k) {
         s->parameters[k] = static_cast<float>(parameterInData[k].defaultValue);
-        engine_set_parameter(&s->flanger, parameterInData[k].index, s->parameters[k]);
+        engine_set_parameter(&s->engine, parameterInData[k].index, s->parameters[k]);
     }
-    engine_set_sample_rate(&s->flanger, rate);
-    s->mem = std::malloc(engine_mem_req(&s->flanger));
+    engine_set_sample_rate(&s->engine, rate);
+    s->mem = std::malloc(engine_mem_req(&s->engine));
     if (s->mem == nullptr) {
         std::free(s);
         return nullptr;
     }
-    engine_mem_set(&s->flanger, s->mem);
-    engine_reset(&s->flanger);
+    engine_mem_set(&s->engine, s->mem);
+    engine_reset(&s->engine);
     return s;
 }
 
@@ -64,7 +64,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
 void activate(LV2_Handle h) {
     auto* s = static_cast<Instance*>(h);
     s->active = true;
-    s->fresh = true;
+    s->resetAtRun = true;
 }
 
 void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->active = false; }
@@ -102,7 +102,7 @@ void readControls(Instance* s) {
         if (std::isnan(v)) continue;
         if (static_cast<double>(s->parameters[k]) == v) continue;
         s->parameters[k] = static_cast<float>(v);
-        engine_set_parameter(&s->flanger, record.index, s->parameters[k]);
+        engine_set_parameter(&s->engine, record.index, s->parameters[k]);
     }
 }
 
@@ -113,15 +113,15 @@ void run(LV2_Handle h, uint32_t n) {
     auto* s = static_cast<Instance*>(h);
     const fp_env_state fp = fp_env_flush_denormals();
     readControls(s);
-    if (s->fresh) {
-        engine_reset(&s->flanger);
-        s->fresh = false;
+    if (s->resetAtRun) {
+        engine_reset(&s->engine);
+        s->resetAtRun = false;
     }
     const bool buffers = n == 0 || (s->input != nullptr && s->output != nullptr);
     if (s->active && buffers) {
         const float* x[1] = {s->input};
         float* y[1] = {s->output};
-        engine_process_block(&s->flanger, x, y, n);
+        engine_process_block(&s->engine, x, y, n);
     } else if (s->output != nullptr) {
         for (uint32_t i = 0; i < n; ++i) s->output[i] = 0.0f;
     }

@@ -13,9 +13,6 @@ void moduleExitWindows();
 // The common exit: false when this exit released the directories.
 bool vstExit();
 
-// Formats into a new malloc'ed text of exactly the needed size, or null.
-char* x_asprintf(const char* format, ...);
-
 // Read-only views for tests.
 std::int32_t moduleRefs();
 const char* moduleBindir();

@@ -7,9 +7,9 @@
 #include "data/parameters.h"
 #include "dsp/engine_block.h"
 #include "dsp/fp_env.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 using namespace vst3;
 
@@ -162,7 +162,7 @@ tresult pluginSetActive(void* self, TBool state) {
         engine_mem_set(&p->engine, block);
     }
     engine_reset(&p->engine);
-    tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
+    feedbackBoundStore(&p->feedbackBound, engine_feedback_reach(&p->engine));
     return kResultOk;
 }
 
@@ -202,7 +202,7 @@ tresult pluginProcess(void* self, ProcessData* data) {
     processEndParams(p, end, held);
     if (held) {
         // Only a block that holds the lock changes the engine's gains.
-        tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
+        feedbackBoundStore(&p->feedbackBound, engine_feedback_reach(&p->engine));
         syncLockRelease(&p->syncLock);
     }
     fp_env_restore(fp);

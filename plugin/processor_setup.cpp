@@ -7,9 +7,9 @@
 #include "data/descriptions.h"
 #include "data/parameters.h"
 #include "dsp/engine_block.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 using namespace vst3;
 
@@ -49,7 +49,7 @@ tresult pluginInitialize(void* self, FUnknown* context) {
     syncLockRelease(&p->syncLock);
     p->synced = 1;
     p->stateLoaded = 0;
-    tailReachStore(&p->tailReach, engine_feedback_reach(&p->engine));
+    feedbackBoundStore(&p->feedbackBound, engine_feedback_reach(&p->engine));
     p->busesActive = 0;
     p->inputActive = 0;
     p->outputActive = 0;
@@ -138,8 +138,8 @@ tresult pluginSetProcessing(void*, TBool) { return kNotImplemented; }
 // announced (restartComponent would have the host re-activate: a glitch).
 uint32 pluginGetTailSamples(void* self) {
     plugin* p = pluginOfProcessor(self);
-    double n =
-        engine_tail_samples(static_cast<double>(tailReachLoad(&p->tailReach)), static_cast<double>(p->sampleRate));
+    double n = engine_tail_samples(static_cast<double>(feedbackBoundLoad(&p->feedbackBound)),
+                                   static_cast<double>(p->sampleRate));
     return n < static_cast<double>(maxTail) ? static_cast<uint32>(n) : maxTail;
 }
 

@@ -7,10 +7,10 @@
 
 #include "data/parameters.h"
 #include "data/state_codec.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/plugin.h"
 #include "plugin/state_read.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -79,8 +79,8 @@ tresult pluginSetState(void* self, IBStream* s) {
         if (parameterInData[k].index == engine_param_feedback) {
             // The engine's gain moves from where it is to the loaded one.
             float loaded = std::fabs(engine_feedback_gain(limited[k]));
-            float reach = tailReachLoad(&p->tailReach);
-            if (loaded > reach) tailReachStore(&p->tailReach, loaded);
+            float reach = feedbackBoundLoad(&p->feedbackBound);
+            if (loaded > reach) feedbackBoundStore(&p->feedbackBound, loaded);
         }
     }
     p->stateLoaded = 1;

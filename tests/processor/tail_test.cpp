@@ -107,7 +107,7 @@ TEST(ProcessorTail, FollowsTheGainTheEngineHoldsTheLoadedStateAndTheRate) {
     EXPECT_LE(tail(pr), 2 * none);
 
     // A gain of 1 would never die away; the answer stays finite all the same.
-    tailReachStore(&pr.p->tailReach, 1.0f);
+    feedbackBoundStore(&pr.p->feedbackBound, 1.0f);
     EXPECT_EQ(tail(pr), kInfiniteTail - 1);
 }
 
