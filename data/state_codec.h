@@ -4,6 +4,8 @@
 // saved projects and presets hold exactly these bytes, so they never change.
 // Every format that saves the mono plug-in's state and every test that builds
 // one goes through these two functions.
+//
+// Prefix state: the component state (this codec, plugin/state_read.h).
 #pragma once
 
 #include <bit>

@@ -1,6 +1,9 @@
 // Bit-level approximations every DSP module rests on: reciprocal, truncation,
 // floor, ceiling and a sine of a phase in cycles. Each is a fixed sequence of
 // single-precision operations, so results are reproducible to the bit.
+//
+// Prefix dh_: the DSP modules (dh_approx, dh_smoother, dh_lfo, dh_comb,
+// dh_flanger), each named module then verb (dh_lfo_tick).
 #pragma once
 
 #include <bit>

@@ -1,6 +1,8 @@
 // The whole effect as the processor sees it. The engine owns no memory: the
 // caller asks engine_mem_req for the delay memory's size, allocates it, lends
 // it with engine_mem_set and frees it after the last engine_process.
+//
+// Prefix engine_: the engine and its operations, snake_case as in all of dsp/.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 // block runs with denormal inputs and results flushed to zero, and the
 // host's own setting is given back afterwards.
 //
+// Prefix fp_env_: the floating-point environment and the products rounded in it.
+//
 //   fp_env_state s = fp_env_flush_denormals();
 //   ... the block ...
 //   fp_env_restore(s);

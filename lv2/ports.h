@@ -1,6 +1,8 @@
 // The LV2 plug-in's ports, in the order its Turtle lists them: one control
 // input per parameter (port k is record k of parameterInData), then the
 // audio input and the audio output.
+//
+// Prefix lv2: the LV2 plug-in's own constants.
 #pragma once
 
 #include <cstdint>

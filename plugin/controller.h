@@ -1,5 +1,7 @@
 // The edit controller object: the IEditController face and an IMidiMapping
 // face over one block, with its own copy of the three plain values.
+//
+// Prefix controller: the edit controller object and its operations.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,8 @@
 // raises it as it queues its values, as these reach the engine at the next
 // block. The word is read and written by the compiler's atomic builtins, as
 // syncLock is.
+//
+// Prefix feedbackBound: the word and its two operations.
 #pragma once
 
 #include <bit>

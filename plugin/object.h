@@ -5,6 +5,8 @@
 // face is the address of one of those pointers; a function called through
 // face k steps back k pointers to find the block.
 //
+// Prefix object: what both objects share (objectAddRef, objectRelease).
+//
 // Hosts add and give back references from several threads at once (a
 // scanner, the UI, the audio thread), so every change of the count is one
 // atomic read-modify-write on the plain field, as the lock bytes are

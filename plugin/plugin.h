@@ -2,6 +2,9 @@
 // IProcessContextRequirements) over one block, the flanger engine, the two
 // arrays of parameter values, the lock shared with the state calls and the
 // word getTailSamples reads.
+//
+// Prefix plugin: the processor object and its operations (pluginProcess,
+// pluginVtblIComponent, the face steps pluginOf*).
 #pragma once
 
 #include <cstdint>

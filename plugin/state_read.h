@@ -1,6 +1,8 @@
 // Reads a whole host stream into memory, from position 0 to its end,
 // whatever its position when it was handed over: the whole stream is the
 // state. Shared by the processor's and the controller's state loads.
+//
+// Prefix state: the component state (this reader, data/state_codec.h).
 #pragma once
 
 #include <cstdint>

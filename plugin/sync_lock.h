@@ -6,6 +6,8 @@
 // The compiler's atomic builtins work on the plain byte inside the malloc'ed
 // object on every toolchain we build with, including C++ libraries that lack
 // std::atomic_ref.
+//
+// Prefix syncLock: the lock and its operations.
 #pragma once
 
 #include <cstdint>
