@@ -111,8 +111,13 @@ void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChan
             atEnd = q->vtbl->getPoint(q, m - 1, &offset, &last) == kResultOk && offset >= 1;
         }
         if (!atStart && !atEnd) continue;
+        // An ID that is none of the three acts on Rate, on purpose: the
+        // module has always done so (its lookup falls back to the first
+        // record, as the controller's conversions do), process() cannot
+        // refuse one queue, and skipping it now would change how projects
+        // that send such an ID have always sounded.
         int k = parameterRecordOfId(q->vtbl->getParameterId(q));
-        if (k < 0) k = 0;  // an unknown ID acts on Rate
+        if (k < 0) k = 0;
         // A NaN would poison the delay memory and every later saved state.
         if (atStart) {
             const float f = parameterStoredOfNormalized(parameterInData[k], first);

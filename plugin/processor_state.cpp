@@ -31,12 +31,11 @@ void yieldProcessor() {
 #endif
 }
 
-// The state side waits; the audio side only ever tries once.
+// The state side waits; the audio side only ever tries once. Given back
+// with syncLockRelease (sync_lock.h), as the audio thread gives it back.
 void syncLockTake(plugin* p) {
     while (syncLockExchange(&p->syncLock, 1) != 0) yieldProcessor();
 }
-
-void syncLockRelease(plugin* p) { ::syncLockRelease(&p->syncLock); }
 
 }  // namespace
 
@@ -47,7 +46,7 @@ tresult pluginGetState(void* self, IBStream* s) {
     syncLockTake(p);
     for (std::size_t k = 0; k < parameterCount; ++k) values[k] = p->parametersSync[k];
     p->synced = 0;
-    syncLockRelease(p);
+    syncLockRelease(&p->syncLock);
     unsigned char bytes[stateSize];
     stateEncode(values, bytes);
     // One write, not continued when short: a host's stream that takes fewer
@@ -84,6 +83,6 @@ tresult pluginSetState(void* self, IBStream* s) {
         }
     }
     p->stateLoaded = 1;
-    syncLockRelease(p);
+    syncLockRelease(&p->syncLock);
     return kResultOk;
 }

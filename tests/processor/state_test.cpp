@@ -173,7 +173,7 @@ TEST(StateBlocks, AChangeDuringASaveIsMissingFromItAndLandsAtTheNextBlock) {
 }
 
 // Changes whose getParameterCount blocks until released: holds the audio
-// thread inside processParams, with syncLock taken.
+// thread inside processStartParams, with syncLock taken.
 struct HeldChanges {
     IParameterChanges face{&vtbl};
     std::atomic<bool> inside{false}, go{false};
