@@ -1,6 +1,6 @@
 # The `uninstall` target: removes what install_user.cmake put in place, and
-# the preset folders it made if nothing else is left in them (~/.lv2 stays:
-# other plug-ins live there).
+# the preset folders it made if nothing else is left in them (~/.lv2 and
+# ~/.clap stay: other plug-ins live there).
 include("${SWEEPCOMB_INSTALL_CONFIG}")
 
 if(EXISTS "${SWEEPCOMB_USER_BUNDLE}")
@@ -10,6 +10,10 @@ endif()
 if(SWEEPCOMB_USER_LV2_BUNDLE AND EXISTS "${SWEEPCOMB_USER_LV2_BUNDLE}")
   file(REMOVE_RECURSE "${SWEEPCOMB_USER_LV2_BUNDLE}")
   message(STATUS "Removed ${SWEEPCOMB_USER_LV2_BUNDLE}")
+endif()
+if(SWEEPCOMB_USER_CLAP AND EXISTS "${SWEEPCOMB_USER_CLAP}")
+  file(REMOVE_RECURSE "${SWEEPCOMB_USER_CLAP}")
+  message(STATUS "Removed ${SWEEPCOMB_USER_CLAP}")
 endif()
 foreach(name IN LISTS SWEEPCOMB_PRESET_NAMES)
   set(file "${SWEEPCOMB_USER_PRESET_DIR}/${name}.vstpreset")

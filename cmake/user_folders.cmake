@@ -1,6 +1,6 @@
-# The per-user VST 3 folder, this plug-in's per-user preset folder and (on
-# Linux) the per-user LV2 folder, from the environment of the install or
-# uninstall step.
+# The per-user VST 3 folder, this plug-in's per-user preset folder, (on
+# Linux) the per-user LV2 folder and the per-user CLAP folder, from the
+# environment of the install or uninstall step.
 set(sweepcomb_vendor "Vormaxel")
 set(sweepcomb_plugin "Dravenholt flanger example")
 
@@ -9,6 +9,7 @@ if(SWEEPCOMB_PLATFORM STREQUAL "windows")
     message(FATAL_ERROR "LOCALAPPDATA and USERPROFILE must be set to find the user's folders")
   endif()
   file(TO_CMAKE_PATH "$ENV{LOCALAPPDATA}/Programs/Common/VST3" SWEEPCOMB_USER_VST3_DIR)
+  file(TO_CMAKE_PATH "$ENV{LOCALAPPDATA}/Programs/Common/CLAP" SWEEPCOMB_USER_CLAP_DIR)
   file(TO_CMAKE_PATH "$ENV{USERPROFILE}/Documents/VST3 Presets/${sweepcomb_vendor}/${sweepcomb_plugin}"
        SWEEPCOMB_USER_PRESET_DIR)
 else()
@@ -17,9 +18,11 @@ else()
   endif()
   if(SWEEPCOMB_PLATFORM STREQUAL "macos")
     set(SWEEPCOMB_USER_VST3_DIR "$ENV{HOME}/Library/Audio/Plug-Ins/VST3")
+    set(SWEEPCOMB_USER_CLAP_DIR "$ENV{HOME}/Library/Audio/Plug-Ins/CLAP")
     set(SWEEPCOMB_USER_PRESET_DIR "$ENV{HOME}/Library/Audio/Presets/${sweepcomb_vendor}/${sweepcomb_plugin}")
   else()
     set(SWEEPCOMB_USER_VST3_DIR "$ENV{HOME}/.vst3")
+    set(SWEEPCOMB_USER_CLAP_DIR "$ENV{HOME}/.clap")
     set(SWEEPCOMB_USER_PRESET_DIR "$ENV{HOME}/.vst3/presets/${sweepcomb_vendor}/${sweepcomb_plugin}")
     set(SWEEPCOMB_USER_LV2_DIR "$ENV{HOME}/.lv2")
   endif()
@@ -30,4 +33,9 @@ set(SWEEPCOMB_USER_LV2_BUNDLE "")
 if(SWEEPCOMB_LV2_BUNDLE AND SWEEPCOMB_USER_LV2_DIR)
   get_filename_component(sweepcomb_lv2_name "${SWEEPCOMB_LV2_BUNDLE}" NAME)
   set(SWEEPCOMB_USER_LV2_BUNDLE "${SWEEPCOMB_USER_LV2_DIR}/${sweepcomb_lv2_name}")
+endif()
+set(SWEEPCOMB_USER_CLAP "")
+if(SWEEPCOMB_CLAP)
+  get_filename_component(sweepcomb_clap_name "${SWEEPCOMB_CLAP}" NAME)
+  set(SWEEPCOMB_USER_CLAP "${SWEEPCOMB_USER_CLAP_DIR}/${sweepcomb_clap_name}")
 endif()

@@ -27,6 +27,9 @@ inline constexpr const char* dataVendor = "Vormaxel";
 inline constexpr const char* dataVendorUrl = "https://vormaxel.example/sweepcomb";
 inline constexpr const char* dataVendorEmail = "support@vormaxel.example";
 inline constexpr const char* dataProductName = "Dravenholt flanger example";
+inline constexpr const char* dataProductDescription =
+    "A mono flanger: a comb filter over a short ring memory, swept by a sine LFO";
+inline constexpr const char* dataSupportUrl = "mailto:support@vormaxel.example";
 inline constexpr const char* dataControllerName = "Dravenholt flanger example Controller";
 inline constexpr const char* dataProductVersion = "1.3.0.1";
 inline constexpr const char* dataSDKVersion = "VST VST 3.7.12 | Halvo";
@@ -38,6 +41,9 @@ inline constexpr const char* dataSubCategories = "Fx|Modulation";
 // Its major version is the module's major version 1; a version that breaks
 // compatibility needs a new URI.
 inline constexpr const char* dataLv2PluginUri = "urn:vormaxel:sweepcomb";
+
+// The CLAP plug-in's id. Hosts store it in their projects: never change it.
+inline constexpr const char* dataClapPluginId = "com.vormaxel.sweepcomb";
 
 // The one mono input bus and the one mono output bus.
 extern const vst3::BusInfo busInfoAudioInput;

@@ -62,3 +62,7 @@ float engine_feedback_gain(float feedback);
 // round the feedback loop that take it that far down. Rounded up; +inf for a
 // reach of 1 or more (or NaN).
 double engine_tail_samples(double feedback_reach, double sample_rate);
+// engine_tail_samples as the whole count every format reports, at most
+// UINT32_MAX - 1: UINT32_MAX means "for ever" in VST 3, and hosts would
+// process for ever. (CLAP reads anything from INT32_MAX on as "for ever".)
+uint32_t engine_tail_count(float feedback_reach, float sample_rate);

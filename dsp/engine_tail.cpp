@@ -30,3 +30,9 @@ double engine_tail_samples(double feedback_reach, double sample_rate) {
     const double trips = std::ceil(std::log(1e-6 / out_gain) / std::log(g));
     return reach + trips * loop;
 }
+
+uint32_t engine_tail_count(float feedback_reach, float sample_rate) {
+    constexpr uint32_t most = UINT32_MAX - 1;
+    const double n = engine_tail_samples(static_cast<double>(feedback_reach), static_cast<double>(sample_rate));
+    return n < static_cast<double>(most) ? static_cast<uint32_t>(n) : most;
+}

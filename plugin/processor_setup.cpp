@@ -27,10 +27,6 @@ const BusInfo* busOf(MediaType type, BusDirection dir, int32 index) {
 // activating, but a missing one must not prepare the engine for garbage.
 constexpr float fallbackSampleRate = 44100.0f;
 
-// kInfiniteTail would have the host process for ever; the largest finite
-// count is the most this module ever claims.
-constexpr uint32 maxTail = kInfiniteTail - 1;
-
 }  // namespace
 
 // ------------------------------------------------------------ IComponent
@@ -138,9 +134,8 @@ tresult pluginSetProcessing(void*, TBool) { return kNotImplemented; }
 // announced (restartComponent would have the host re-activate: a glitch).
 uint32 pluginGetTailSamples(void* self) {
     plugin* p = pluginOfProcessor(self);
-    double n = engine_tail_samples(static_cast<double>(feedbackBoundLoad(&p->feedbackBound)),
-                                   static_cast<double>(p->sampleRate));
-    return n < static_cast<double>(maxTail) ? static_cast<uint32>(n) : maxTail;
+    static_assert(kInfiniteTail == UINT32_MAX);  // never claimed: engine_tail_count stops below it
+    return engine_tail_count(feedbackBoundLoad(&p->feedbackBound), p->sampleRate);
 }
 
 // ------------------------------------------- IProcessContextRequirements

@@ -1,13 +1,9 @@
-// Parameter values as text, and typed text as numbers.
-//
-// Text: the plain value with exactly two decimals, truncated rather than
-// rounded, no units. Typed text: an optional '-', digits, and an optional
-// '.' with digits; anything else ends the number.
+// Parameter values as UTF-16 text, and typed UTF-16 text as numbers: the
+// shared ASCII forms of data/value_text.h in the controller's characters.
 #pragma once
 
+#include "data/value_text.h"
 #include "vst3/base.h"
-
-inline constexpr int valueTextUnits = 128;  // a String128
 
 // Writes plain into text, which has room for valueTextUnits units, always
 // terminated inside them. Finite values whose text fits are written digit by

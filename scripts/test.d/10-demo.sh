@@ -47,12 +47,15 @@ check "the LV2 bundle is in ~/.lv2" test -f "$home/.lv2/sweepcomb.lv2/manifest.t
 check "lilv finds the installed LV2 plug-in" \
   bash -c 'LV2_PATH="$1" lv2ls 2>/dev/null | grep -qx urn:vormaxel:sweepcomb' _ "$home/.lv2"
 check "the demo says where the LV2 bundle went" grep -q "LV2:        $home/.lv2/sweepcomb.lv2" "$tmp/demo.log"
+check "the CLAP plug-in is in ~/.clap" test -f "$home/.clap/sweepcomb.clap"
+check "the demo says where the CLAP plug-in went" grep -q "CLAP:       $home/.clap/sweepcomb.clap" "$tmp/demo.log"
 
 HOME="$home" cmake --build build/release --target uninstall >"$tmp/uninstall.log" 2>&1
 check "uninstall exits with 0" test $? -eq 0
 check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
 check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
 check "uninstall removes the LV2 bundle" test ! -e "$home/.lv2/sweepcomb.lv2"
+check "uninstall removes the CLAP plug-in" test ! -e "$home/.clap/sweepcomb.clap"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

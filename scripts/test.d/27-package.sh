@@ -28,6 +28,7 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
            sweepcomb.vst3/Contents/x86_64-win/sweepcomb.vst3 sweepcomb.vst3/Contents/Resources/moduleinfo.json \
            lv2/x86_64-linux/sweepcomb.lv2/sweepcomb.so lv2/x86_64-linux/sweepcomb.lv2/manifest.ttl \
            lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so lv2/aarch64-linux/sweepcomb.lv2/manifest.ttl \
+           clap/x86_64-linux/sweepcomb.clap clap/aarch64-linux/sweepcomb.clap clap/x86_64-win/sweepcomb.clap \
            LICENSE INSTALL.txt; do
     check "$archive holds $f" grep -qx "$name/$f" "$tmp/listing"
   done
@@ -46,6 +47,21 @@ check "the aarch64 LV2 bundle holds an AArch64 ELF object" \
   bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$tmp/x/$name/lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so"
 check "x86_64-win holds an x86-64 DLL" \
   bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$contents/x86_64-win/sweepcomb.vst3"
+check "the x86-64 CLAP plug-in is an x86-64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, x86-64"' _ "$tmp/x/$name/clap/x86_64-linux/sweepcomb.clap"
+check "the aarch64 CLAP plug-in is an AArch64 ELF object" \
+  bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$tmp/x/$name/clap/aarch64-linux/sweepcomb.clap"
+check "the Windows CLAP plug-in is an x86-64 DLL" \
+  bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$tmp/x/$name/clap/x86_64-win/sweepcomb.clap"
+clap_render=build/release/tests/clap/clap_render_fixed
+for side in "x86-64:x86_64-linux:$clap_render" \
+            "aarch64:aarch64-linux:qemu-aarch64;-L;/usr/aarch64-linux-gnu;build/arm64-linux/tests/clap/clap_render_fixed"; do
+  what=${side%%:*} rest=${side#*:}
+  check "the packaged $what CLAP plug-in renders as the x86-64 build's own" cmake \
+    "-DRENDER_A=$clap_render" -DBUNDLE_A=build/release/clap/sweepcomb.clap \
+    "-DRENDER_B=${rest#*:}" "-DBUNDLE_B=$tmp/x/$name/clap/${rest%%:*}/sweepcomb.clap" \
+    "-DCOMPARE=$clap_render" "-DOUT=$tmp/clap-render" -P tests/platform/render_compare.cmake
+done
 # The unpacked bundle loads in the fixed render of x86-64 and of aarch64
 # (under emulation), each finding its own folder, and plays as the build's.
 render=build/release/tests/platform/platform_render_fixed

@@ -19,6 +19,7 @@
 #include "host/param_changes.h"
 #include "host/process_data.h"
 #include "lv2/ports.h"
+#include "tests/common/vst3_reference.h"
 #include "vst3/processor.h"
 
 namespace lv2test {
@@ -41,10 +42,10 @@ struct World {
     LilvNode* uri(const char* text) const { return lilv_new_uri(world, text); }
 };
 
-// The plain value that record k stores for the normalized value x, as the
-// VST 3 processor computes it: the value an LV2 host sets to mean the same.
-float plainOf(std::size_t k, double x);
-vst3::ParamID idOf(std::size_t k);
+using reference::idOf;
+using reference::plainOf;
+using reference::testSignal;
+using reference::Vst3;
 
 // One LV2 instance with its three control values.
 class Lv2 {
@@ -66,31 +67,5 @@ public:
     float controls[parameterCount];  // the defaults until a test sets them
     bool active = false;
 };
-
-// The VST 3 processor from the built bundle, one mono bus each way.
-class Vst3 {
-public:
-    Vst3();
-    ~Vst3();
-    Vst3(const Vst3&) = delete;
-    Vst3& operator=(const Vst3&) = delete;
-
-    // Set up and activated, then the normalized values x0 in a zero-sample
-    // call and a re-activation: the effect starts on them.
-    void start(double rate, vst3::int32 maxBlock, const double x0[parameterCount]);
-    // One block from in to out (distinct from the module's buffers).
-    void block(const float* in, float* out, vst3::int32 n, host::ParameterChanges& changes);
-
-private:
-    std::unique_ptr<host::Module> module;
-    vst3::FUnknown* component = nullptr;
-    void* audio = nullptr;
-    const vst3::IComponentVtbl* c = nullptr;
-    const vst3::IAudioProcessorVtbl* a = nullptr;
-    std::unique_ptr<host::ProcessBuffers> buffers;
-};
-
-// Impulse, silence, seeded noise with a stretch of subnormal samples.
-std::vector<float> testSignal(std::size_t n, unsigned seed);
 
 }  // namespace lv2test

@@ -1,7 +1,8 @@
-// The LV2 plug-in gives the VST 3 module's bits: the same start values, the
-// same changes once per block (a control set before run(), a point at
-// offset 0), the same handling of NaN and infinite input; and end to end
-// through Debian's lv2apply.
+// The three formats give the same bits: the LV2 plug-in, the CLAP plug-in
+// and the VST 3 module, with the same start values, the same changes once
+// per block (a control set before run(), an event at time 0, a point at
+// offset 0), the same handling of NaN and infinite input; and the LV2 end to
+// end through Debian's lv2apply.
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "lv2_fixture.h"
+#include "tests/common/clap_driver.h"
 
 using namespace lv2test;
 
@@ -24,9 +26,9 @@ unsigned seed() {
     return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 1402u;
 }
 
-// Runs both formats over `input` in blocks of `block`: the start values from
-// x0, then in each later block each parameter changes with chance 1/every.
-// Returns the index of the first sample whose bits differ, or -1.
+// Runs the three formats over `input` in blocks of `block`: the start values
+// from x0, then in each later block each parameter changes with chance
+// 1/every. Returns the index of the first sample whose bits differ, or -1.
 struct Run {
     double rate;
     std::uint32_t block;
@@ -47,8 +49,10 @@ long firstDifference(const Run& r, const std::vector<float>& input, unsigned s, 
     }
     Vst3 vst3;
     vst3.start(r.rate, static_cast<vst3::int32>(r.block), x0);
+    reference::Mono clap;
+    clap.start(r.rate, r.block, x0, r.inPlace);
 
-    std::vector<float> in(r.block), out(r.block), want(r.block);
+    std::vector<float> in(r.block), out(r.block), want(r.block), clapOut(r.block);
     lv2.connectControls();
     lv2.connect(lv2PortInput, in.data());
     lv2.connect(lv2PortOutput, r.inPlace ? in.data() : out.data());
@@ -57,19 +61,23 @@ long firstDifference(const Run& r, const std::vector<float>& input, unsigned s, 
     for (std::size_t pos = 0; pos < input.size(); pos += r.block) {
         const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(r.block, input.size() - pos));
         host::ParameterChanges changes;
+        clap_host::EventList events;
         // The first block plays the start values.
         for (std::size_t k = 0; k < parameterCount && pos > 0; ++k) {
             if (rng() % r.every != 0) continue;
             const double x = unit(rng);
             changes.add(idOf(k)).add(0, x);
+            events.param(0, static_cast<clap::clap_id>(k), x);
             lv2.controls[k] = plainOf(k, x);
         }
         std::copy_n(&input[pos], n, in.begin());
         lv2.run(n);
         vst3.block(&input[pos], want.data(), static_cast<vst3::int32>(n), changes);
+        clap.block(&input[pos], clapOut.data(), n, events);
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (std::bit_cast<std::uint32_t>(got[i]) != std::bit_cast<std::uint32_t>(want[i])) {
-                ADD_FAILURE() << "LV2 " << got[i] << ", VST 3 " << want[i];
+            if (std::bit_cast<std::uint32_t>(got[i]) != std::bit_cast<std::uint32_t>(want[i]) ||
+                std::bit_cast<std::uint32_t>(clapOut[i]) != std::bit_cast<std::uint32_t>(want[i])) {
+                ADD_FAILURE() << "LV2 " << got[i] << ", CLAP " << clapOut[i] << ", VST 3 " << want[i];
                 return static_cast<long>(pos + i);
             }
             if (std::isfinite(want[i])) *energy += static_cast<double>(want[i]) * static_cast<double>(want[i]);
@@ -78,9 +86,9 @@ long firstDifference(const Run& r, const std::vector<float>& input, unsigned s, 
     return -1;
 }
 
-class Lv2MatchesVst3 : public ::testing::TestWithParam<std::tuple<double, std::uint32_t, bool>> {};
+class ThreeFormatsMatch : public ::testing::TestWithParam<std::tuple<double, std::uint32_t, bool>> {};
 
-TEST_P(Lv2MatchesVst3, BitForBitWithChangesOncePerBlock) {
+TEST_P(ThreeFormatsMatch, BitForBitWithChangesOncePerBlock) {
     const auto [rate, block, inPlace] = GetParam();
     const unsigned s = seed();
     SCOPED_TRACE(testing::Message() << "SWEEPCOMB_SEED=" << s);
@@ -93,7 +101,7 @@ TEST_P(Lv2MatchesVst3, BitForBitWithChangesOncePerBlock) {
     EXPECT_GT(energy, 1.0) << "the comparison saw real output";
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesBlocksBuffers, Lv2MatchesVst3,
+INSTANTIATE_TEST_SUITE_P(RatesBlocksBuffers, ThreeFormatsMatch,
                          ::testing::Combine(::testing::Values(44100.0, 48000.0),
                                             ::testing::Values(1u, 32u, 256u, 4096u), ::testing::Bool()),
                          [](const auto& p) {
@@ -102,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(RatesBlocksBuffers, Lv2MatchesVst3,
                                     (std::get<2>(p.param) ? "_in_place" : "_separate");
                          });
 
-TEST(Lv2MatchesVst3Input, NanAndInfinityLastOnlyTheirBlockOnBothSides) {
+TEST(ThreeFormatsMatchInput, NanAndInfinityLastOnlyTheirBlockInEveryFormat) {
     const unsigned s = seed();
     SCOPED_TRACE(testing::Message() << "SWEEPCOMB_SEED=" << s);
     std::vector<float> input = testSignal(8192, s);

@@ -33,55 +33,18 @@
 #include "data/parameters.h"
 #include "dsp/fp_env.h"
 #include "host/module_loader.h"
+#include "tests/common/fixed_render.h"
 #include "vst3/controller.h"
 #include "vst3/processor.h"
 
 using namespace vst3;
+using namespace fixed_render;
 
 namespace {
 
-// One activation of the processor: noise for `noise` samples, then silence.
-// A tail case holds Feedback high from the first block on.
-struct Case {
-    double sampleRate;
-    int samples;
-    int noise;
-    bool tail;
-    bool hostFlushes;
-};
-constexpr Case cases[] = {
-    {48000.0, 3 * 48000, 3 * 48000, false, false},
-    {44100.0, 44100, 44100, false, false},
-    // At 95 % feedback the ring loses about 0.45 dB per millisecond: after
-    // 2.4 s of silence it has passed 2^-126 and been flushed to zeros.
-    {48000.0, 5000 + 2 * 48000 + 19200, 5000, true, false},
-    {48000.0, 5000 + 2 * 48000 + 19200, 5000, true, true},
-};
-constexpr double tailFeedback = (95.0 + 99.9) / 199.8;  // normalized
-constexpr int totalSamples = [] {
-    int n = 0;
-    for (const Case& c : cases) n += c.samples;
-    return n;
-}();
-constexpr int blockSizes[] = {512, 480, 1, 1024, 64, 333, 2, 256};
-constexpr int maxBlock = 1024;
 constexpr int gridPoints = 4097;
 constexpr int textPoints = 257;
 constexpr ParamID ids[3] = {parameterIdRate, parameterIdAmount, parameterIdFeedback};
-
-struct Rng {
-    std::uint64_t s = 0x5EC0B1A73F1D4C2Eull;
-    std::uint64_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    // Full-mantissa double in [0, 1).
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    // Float in [-1, 1) built from 24 random bits with exact operations.
-    float noise() { return static_cast<float>(next() >> 40) * 0x1p-23f - 1.0f; }
-};
 
 // --------------------------------------------- the host's objects, minimal
 
@@ -153,11 +116,6 @@ struct Output {
     std::vector<std::u16string> texts[3];
 };
 
-template <class T>
-void put(std::FILE* f, const T* data, std::size_t n) {
-    std::fwrite(data, sizeof(T), n, f);
-}
-
 bool save(const Output& o, const char* file) {
     std::FILE* f = std::fopen(file, "wb");
     if (!f) return false;
@@ -173,12 +131,6 @@ bool save(const Output& o, const char* file) {
         }
     }
     return std::fclose(f) == 0;
-}
-
-template <class T>
-bool get(std::FILE* f, std::vector<T>& v, std::size_t n) {
-    v.resize(n);
-    return std::fread(v.data(), sizeof(T), n, f) == n;
 }
 
 bool load(Output& o, const char* file) {

@@ -1,9 +1,16 @@
 # Reads the import and export tables of the Windows module with objdump and
 # fails unless it imports from KERNEL32 and one C runtime only (msvcrt, or the
 # ucrt and its api sets) and exports exactly GetPluginFactory under the module
-# name sweepcomb.vst3.
-#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DMODULE=<dll> -P check_tables.cmake
+# name sweepcomb.vst3 (or EXPORT under NAME, for the CLAP plug-in).
+#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DMODULE=<dll> [-DNAME=<name> -DEXPORT=<symbol>]
+#         -P check_tables.cmake
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED NAME)
+  set(NAME sweepcomb.vst3)
+endif()
+if(NOT DEFINED EXPORT)
+  set(EXPORT GetPluginFactory)
+endif()
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
@@ -45,12 +52,12 @@ if(at GREATER -1)
   string(REGEX MATCHALL "[^\r\n]+" names "${block}")
 endif()
 message(STATUS "export directory name: '${name}', entries: ${count}, names: ${names}")
-if(NOT name STREQUAL "sweepcomb.vst3")
-  message(SEND_ERROR "the export directory names the module '${name}', not sweepcomb.vst3")
+if(NOT name STREQUAL "${NAME}")
+  message(SEND_ERROR "the export directory names the module '${name}', not ${NAME}")
   set(failed TRUE)
 endif()
-if(NOT count STREQUAL "00000001" OR NOT names STREQUAL "GetPluginFactory")
-  message(SEND_ERROR "exports are '${names}' (${count} entries); only GetPluginFactory is allowed")
+if(NOT count STREQUAL "00000001" OR NOT names STREQUAL "${EXPORT}")
+  message(SEND_ERROR "exports are '${names}' (${count} entries); only ${EXPORT} is allowed")
   set(failed TRUE)
 endif()
 if(failed)
