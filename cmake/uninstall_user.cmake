@@ -1,6 +1,6 @@
 # The `uninstall` target: removes what install_user.cmake put in place, and
 # the preset folders it made if nothing else is left in them (~/.lv2 and
-# ~/.clap stay: other plug-ins live there).
+# ~/.clap and ~/.local stay: other plug-ins and programs live there).
 include("${SWEEPCOMB_INSTALL_CONFIG}")
 
 if(EXISTS "${SWEEPCOMB_USER_BUNDLE}")
@@ -15,6 +15,21 @@ if(SWEEPCOMB_USER_CLAP AND EXISTS "${SWEEPCOMB_USER_CLAP}")
   file(REMOVE_RECURSE "${SWEEPCOMB_USER_CLAP}")
   message(STATUS "Removed ${SWEEPCOMB_USER_CLAP}")
 endif()
+set(sweepcomb_user_files "")
+foreach(program IN LISTS SWEEPCOMB_USER_PROGRAMS)
+  get_filename_component(name "${program}" NAME)
+  list(APPEND sweepcomb_user_files "${SWEEPCOMB_USER_BIN_DIR}/${name}")
+endforeach()
+if(SWEEPCOMB_RENDER_MAN)
+  list(APPEND sweepcomb_user_files "${SWEEPCOMB_USER_MAN_DIR}/sweepcomb-render.1"
+       "${SWEEPCOMB_USER_COMPLETION_DIR}/sweepcomb-render")
+endif()
+foreach(file IN LISTS sweepcomb_user_files)
+  if(EXISTS "${file}")
+    file(REMOVE "${file}")
+    message(STATUS "Removed ${file}")
+  endif()
+endforeach()
 foreach(name IN LISTS SWEEPCOMB_PRESET_NAMES)
   set(file "${SWEEPCOMB_USER_PRESET_DIR}/${name}.vstpreset")
   if(EXISTS "${file}")

@@ -39,3 +39,16 @@ if(SWEEPCOMB_CLAP)
   get_filename_component(sweepcomb_clap_name "${SWEEPCOMB_CLAP}" NAME)
   set(SWEEPCOMB_USER_CLAP "${SWEEPCOMB_USER_CLAP_DIR}/${sweepcomb_clap_name}")
 endif()
+
+# The renderer and its man page and completion: ~/.local, or
+# SWEEPCOMB_TOOLS_PREFIX, in the layout man and bash-completion look in.
+if(NOT "$ENV{SWEEPCOMB_TOOLS_PREFIX}" STREQUAL "")
+  file(TO_CMAKE_PATH "$ENV{SWEEPCOMB_TOOLS_PREFIX}" sweepcomb_tools_prefix)
+elseif(NOT "$ENV{HOME}" STREQUAL "")
+  set(sweepcomb_tools_prefix "$ENV{HOME}/.local")
+else()
+  set(sweepcomb_tools_prefix "")
+endif()
+set(SWEEPCOMB_USER_BIN_DIR "${sweepcomb_tools_prefix}/bin")
+set(SWEEPCOMB_USER_MAN_DIR "${sweepcomb_tools_prefix}/share/man/man1")
+set(SWEEPCOMB_USER_COMPLETION_DIR "${sweepcomb_tools_prefix}/share/bash-completion/completions")

@@ -35,7 +35,7 @@ public:
     int channels() const override { return nch; }
     double sampleRate() const override { return sr; }
     std::int64_t frames() const override { return total; }
-    std::int64_t read(float* out, std::int64_t n, std::string&) override {
+    std::int64_t read(float* out, std::int64_t n) override {
         std::int64_t k = 0;
         for (; k < n && pos < total; ++k, ++pos) {
             float v = static_cast<float>(sample(static_cast<double>(pos) / sr));

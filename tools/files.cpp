@@ -32,7 +32,8 @@ std::string tempPathFor(const std::string& target, long pid) {
     return folderOf(target) + "/." + baseOf(target) + ".sweepcomb-render-" + std::to_string(pid) + ".part";
 }
 
-TempFile::TempFile(const std::string& target, std::string& error) : targetPath(target) {
+TempFile::TempFile(const std::string& target, bool replaceTarget, std::string& error)
+    : targetPath(target), replace(replaceTarget) {
     const std::string name = tempPathFor(target, static_cast<long>(getpid()));
     // The name is this process's alone: one left over holds the work of a
     // dead process that had the same ID. Never followed if it is a link.
@@ -44,6 +45,11 @@ TempFile::TempFile(const std::string& target, std::string& error) : targetPath(t
         return;
     }
     tempPath = name;
+    // The replacement keeps the old file's permissions, from the first byte
+    // on: a private file never stands readable by others.
+    struct stat st {};
+    if (replace && stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        fchmod(handle, st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
 }
 
 TempFile::~TempFile() {
@@ -51,20 +57,57 @@ TempFile::~TempFile() {
     if (!done && !tempPath.empty()) unlink(tempPath.c_str());
 }
 
-bool TempFile::commit(std::string& error) {
+namespace {
+
+// Renames without replacing: fails with EEXIST when the target is there.
+int renameNew(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    // A file system without that flag: a new link fails on an existing name too.
+    if (link(from, to) != 0) return -1;
+    unlink(from);
+    return 0;
+}
+
+}  // namespace
+
+Commit TempFile::commit(std::string& error) {
     if (handle >= 0) {
         int rc = close(handle);
         handle = -1;
         if (rc != 0) {
             error = "cannot write " + targetPath + ": " + std::strerror(errno);
-            return false;
+            return Commit::failed;
         }
     }
-    if (std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
+    const int rc =
+        replace ? std::rename(tempPath.c_str(), targetPath.c_str()) : renameNew(tempPath.c_str(), targetPath.c_str());
+    if (rc != 0) {
+        if (!replace && errno == EEXIST) {
+            error = targetPath + " appeared while rendering; add --overwrite to replace it";
+            return Commit::exists;
+        }
         error = "cannot write " + targetPath + ": " + std::strerror(errno);
-        return false;
+        return Commit::failed;
     }
     done = true;
+    return Commit::written;
+}
+
+bool writeAll(int fd, const void* data, std::size_t n, std::string& error) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            error = std::strerror(w < 0 ? errno : EIO);
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
     return true;
 }
 
@@ -103,26 +146,22 @@ bool readFileBounded(const std::string& path, std::size_t maxSize, std::vector<s
     return true;
 }
 
-bool writeFilesWhole(const std::vector<PendingFile>& files, std::string& error) {
+Commit writeFilesWhole(const std::vector<PendingFile>& files, bool replace, std::string& error) {
     std::vector<std::unique_ptr<TempFile>> temps;
     for (const PendingFile& f : files) {
-        auto t = std::make_unique<TempFile>(f.path, error);
-        if (t->fd() < 0) return false;
-        std::size_t at = 0;
-        while (at < f.bytes.size()) {
-            ssize_t n = write(t->fd(), f.bytes.data() + at, f.bytes.size() - at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = "cannot write " + f.path + ": " + std::strerror(errno);
-                return false;
-            }
-            at += static_cast<std::size_t>(n);
+        auto t = std::make_unique<TempFile>(f.path, replace, error);
+        if (t->fd() < 0) return Commit::failed;
+        if (!writeAll(t->fd(), f.bytes.data(), f.bytes.size(), error)) {
+            error = "cannot write " + f.path + ": " + error;
+            return Commit::failed;
         }
         temps.push_back(std::move(t));
     }
-    for (auto& t : temps)
-        if (!t->commit(error)) return false;
-    return true;
+    for (auto& t : temps) {
+        Commit c = t->commit(error);
+        if (c != Commit::written) return c;
+    }
+    return Commit::written;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -171,6 +210,17 @@ bool checkOutputPath(std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool isReadOnly(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    return access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace render

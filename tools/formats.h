@@ -2,7 +2,9 @@
 // chooses), and the extension a batch gives each output.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -12,10 +14,16 @@ namespace render {
 bool formatByName(const std::string& name, int inputFormat, int& format, std::string& error);
 
 // The format an output file's extension asks for (case ignored): .wav float
-// WAV, .flac FLAC 24-bit, .aif/.aiff AIFF 24-bit, .ogg Ogg Vorbis, .caf,
-// .w64 and .rf64 32-bit float. An unknown or missing extension fails with
-// a message that lists the known ones.
+// WAV, .flac FLAC 24-bit, .aif/.aiff AIFF 24-bit, .ogg Ogg Vorbis, .mp3,
+// .caf, .w64 and .rf64 32-bit float. An unknown or missing extension fails
+// with a message that lists the known ones.
 bool formatByExtension(const std::string& path, int& format, std::string& error);
+
+// The --format names this build can write, and the same as one line of
+// text; the extensions with what each one writes (".wav float WAV, ...").
+std::vector<std::string> formatNames();
+std::string formatNamesText();
+std::string extensionsText();
 
 // The extension (with its dot) that formatByExtension maps to this
 // format's container; empty for a container it does not list.
@@ -30,7 +38,16 @@ bool isIntegerFormat(int format);
 // Bits of an integer PCM format (8, 16, 24, 32), or 0 for any other.
 int pcmBits(int format);
 
-// The float WAV that sweepcomb-render writes itself (see wav_float.h).
+// The float WAV and RF64 that sweepcomb-render writes itself (see wav_float.h).
 bool isFloatWav(int format);
+
+// Whether the format can be written to a pipe, front to back without a
+// seek; fails with a message naming those that can.
+bool checkStreamable(int format, std::string& error);
+
+// A WAV file's sizes are 32-bit: the format to write instead when frames of
+// this many channels would not fit (RF64, the same samples with 64-bit
+// sizes), or the format itself (also when frames is -1, unknown).
+int formatForLength(int format, int channels, std::int64_t frames);
 
 }  // namespace render

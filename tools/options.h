@@ -16,9 +16,10 @@ struct ParamSetting {
 };
 
 struct Options {
-    std::string plugin;               // bundle path; empty: the one this build made
-    std::string input;                // empty: the built-in demo signal (or a batch)
-    std::string output;               // empty: no audio is rendered
+    std::string plugin;               // bundle path; empty: the one this build made, or the installed one
+    std::string input;                // empty: the built-in demo signal (or a batch); "-": standard input
+    std::string output;               // empty: no audio is rendered; "-": standard output
+    bool overwrite = false;           // replace outputs that exist
     std::string format;               // empty: from the output's extension (a batch: wav-float)
     std::vector<std::string> inputs;  // a batch: every input, each to outputDir
     std::string outputDir;
@@ -28,6 +29,7 @@ struct Options {
     std::vector<ParamSetting> params;
     std::vector<Automation> automations;
     bool listParams = false;
+    bool listPresets = false;
     int block = 256;
     double spread = 0;           // degrees of LFO phase between neighbouring channels
     double mix = 100;            // percent of plug-in output against the input
@@ -38,13 +40,12 @@ struct Options {
     bool version = false;
 };
 
-// Parses argv[1..argc-1]. On failure returns false with a message that
-// names the option; exit code exitUsage or exitAutomation in code.
+// Parses argv[1..argc-1] by the option table (tools/option_table.h). On
+// failure returns false with a message that names the option; exit code
+// exitUsage or exitAutomation in code.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error, int& code);
 
 // Whether there is anything to do besides set-up.
 bool hasWork(const Options& o);
-
-const char* usageText();
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #include "tools/render.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/exit_codes.h"
@@ -19,11 +20,15 @@ namespace {
 
 class Renderer {
 public:
-    Renderer(const RenderJob& j) : job(j), channels(static_cast<int>(j.processors.size())) {
-        std::size_t b = static_cast<std::size_t>(j.block);
-        interleaved.resize(b * static_cast<std::size_t>(channels));
-        in.assign(static_cast<std::size_t>(channels), std::vector<float>(b));
-        out.assign(static_cast<std::size_t>(channels), std::vector<float>(b));
+    Renderer(const RenderJob& j)
+        : job(j),
+          channels(static_cast<int>(j.processors.size())),
+          chunk(std::max<std::int64_t>(ioChunkFrames, j.block)) {
+        const std::size_t b = static_cast<std::size_t>(j.block), ch = static_cast<std::size_t>(channels);
+        inChunk.resize(static_cast<std::size_t>(chunk) * ch);
+        outChunk.resize(static_cast<std::size_t>(chunk) * ch);
+        in.assign(ch, std::vector<float>(b));
+        out.assign(ch, std::vector<float>(b));
         rate = job.source->sampleRate();
     }
 
@@ -48,47 +53,83 @@ public:
         }
     }
 
-    // Processes n frames already in `in` and writes them; tracks the peak
-    // and whether the block was silent.
+    // Fills `in` with the next block of the input, taken from the chunk read
+    // ahead: a whole block, fewer frames only at the end of the input.
+    std::int32_t nextBlock() {
+        std::int32_t filled = 0;
+        const auto ch = static_cast<std::size_t>(channels);
+        while (filled < job.block) {
+            if (inAt == inHave) {
+                std::int64_t n = inputEnded ? 0 : job.source->read(inChunk.data(), chunk);
+                if (n <= 0) {
+                    inputEnded = true;
+                    break;
+                }
+                inHave = n;
+                inAt = 0;
+            }
+            const auto take = static_cast<std::int32_t>(std::min<std::int64_t>(job.block - filled, inHave - inAt));
+            const float* from = inChunk.data() + static_cast<std::size_t>(inAt) * ch;
+            if (ch == 1) std::copy(from, from + take, in[0].data() + filled);
+            else
+                for (std::size_t c = 0; c < ch; ++c)
+                    for (std::int32_t k = 0; k < take; ++k)
+                        in[c][static_cast<std::size_t>(filled + k)] = from[static_cast<std::size_t>(k) * ch + c];
+            inAt += take;
+            filled += take;
+        }
+        return filled;
+    }
+
+    // Processes n frames already in `in` and adds them to the output chunk,
+    // written when full; tracks the peak and whether the block was silent.
     bool block(std::int32_t n, RenderResult& result, bool& quiet, std::string& error) {
         double t = static_cast<double>(result.frames) / rate;
-        quiet = true;
-        for (int c = 0; c < channels; ++c) {
-            auto cc = static_cast<std::size_t>(c);
-            job.processors[cc]->process(in[cc].data(), out[cc].data(), n, changes(t));
-            const float* x = in[cc].data();
-            const float* y = out[cc].data();
+        const auto ch = static_cast<std::size_t>(channels);
+        float* to = outChunk.data() + static_cast<std::size_t>(outHave) * ch;
+        float peak = result.peak;
+        bool loud = false;
+        for (std::size_t c = 0; c < ch; ++c) {
+            job.processors[c]->process(in[c].data(), out[c].data(), n, changes(t));
+            const float* x = in[c].data();
+            float* y = out[c].data();
+            // At 100 % the plug-in's bits pass untouched.
+            if (job.mix != 1.0f)
+                for (std::int32_t k = 0; k < n; ++k) y[k] = y[k] * job.mix + x[k] * (1.0f - job.mix);
             for (std::int32_t k = 0; k < n; ++k) {
-                // At 100 % the plug-in's bits pass untouched.
-                float v = job.mix == 1.0f ? y[k] : y[k] * job.mix + x[k] * (1.0f - job.mix);
-                interleaved[static_cast<std::size_t>(k) * static_cast<std::size_t>(channels) + cc] = v;
-                float a = std::fabs(v);
-                if (a > result.peak || std::isnan(a)) result.peak = std::isnan(a) ? INFINITY : a;
-                if (!(a < silenceLevel)) quiet = false;
+                const float a = std::fabs(y[k]);
+                if (!(a <= peak)) peak = std::isnan(a) ? INFINITY : a;  // rare once the loudest is past
+                loud = loud || !(a < silenceLevel);
             }
+            if (ch == 1) std::copy(y, y + n, to);
+            else
+                for (std::int32_t k = 0; k < n; ++k) to[static_cast<std::size_t>(k) * ch + c] = y[k];
         }
-        if (!job.output->write(interleaved.data(), n, error)) return false;
+        result.peak = peak;
+        quiet = !loud;
+        outHave += n;
         result.frames += n;
+        return outHave + job.block <= chunk || flush(error);
+    }
+
+    bool flush(std::string& error) {
+        if (outHave > 0 && !job.output->write(outChunk.data(), outHave, error)) return false;
+        outHave = 0;
         return true;
     }
 
-    void deinterleave(std::int32_t n) {
-        for (int c = 0; c < channels; ++c)
-            for (std::int32_t k = 0; k < n; ++k)
-                in[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] =
-                    interleaved[static_cast<std::size_t>(k) * static_cast<std::size_t>(channels) +
-                                static_cast<std::size_t>(c)];
-    }
-
     void silence() {
-        for (auto& ch : in) std::fill(ch.begin(), ch.end(), 0.0f);
+        for (auto& c : in) std::fill(c.begin(), c.end(), 0.0f);
     }
 
     const RenderJob& job;
     int channels;
+    std::int64_t chunk;  // frames per read and per write
     double rate;
-    std::vector<float> interleaved;
-    std::vector<std::vector<float>> in, out;
+    std::vector<float> inChunk, outChunk;  // interleaved
+    std::int64_t inAt = 0, inHave = 0, outHave = 0;
+    bool inputEnded = false;
+    std::vector<std::vector<float>> in, out;  // one block per channel
     std::vector<host::ParamChange> scratch;
 };
 
@@ -108,24 +149,21 @@ bool runRender(const RenderJob& job, RenderResult& result, int& code, std::strin
         error = "interrupted; nothing written";
         return true;
     };
+    auto failedWrite = [&] {
+        code = exitOutput;
+        return false;
+    };
 
     r.preroll();
     bool quiet = false;
     for (;;) {
         if (stopped()) return false;
-        std::int64_t n = job.source->read(r.interleaved.data(), job.block, error);
-        if (n < 0) {
-            code = exitInput;
-            return false;
-        }
+        const std::int32_t n = r.nextBlock();
         if (n == 0) break;
-        r.deinterleave(static_cast<std::int32_t>(n));
-        if (!r.block(static_cast<std::int32_t>(n), result, quiet, error)) {
-            code = exitOutput;
-            return false;
-        }
+        if (!r.block(n, result, quiet, error)) return failedWrite();
         progress.update(result.frames);
     }
+    result.damage = job.source->damage();
 
     // The tail: the input has ended, the plug-in may still ring.
     r.silence();
@@ -137,14 +175,12 @@ bool runRender(const RenderJob& job, RenderResult& result, int& code, std::strin
         if (!job.tail && quietFrames >= quietNeeded) break;
         if (stopped()) return false;
         auto n = static_cast<std::int32_t>(std::min<std::int64_t>(job.block, tailLimit - tailDone));
-        if (!r.block(n, result, quiet, error)) {
-            code = exitOutput;
-            return false;
-        }
+        if (!r.block(n, result, quiet, error)) return failedWrite();
         tailDone += n;
         quietFrames = quiet ? quietFrames + n : 0;
         progress.update(result.frames);
     }
+    if (!r.flush(error)) return failedWrite();
     progress.finish();
     result.seconds = progress.elapsed();
     return true;

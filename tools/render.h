@@ -37,7 +37,8 @@ struct RenderJob {
 struct RenderResult {
     std::int64_t frames = 0;  // written per channel
     double seconds = 0;       // wall-clock time of the loop
-    float peak = 0;           // largest absolute sample written
+    float peak = 0;           // largest absolute sample written (infinity: not finite)
+    std::string damage;       // the input ended early: why (the render went on with what was there)
 };
 
 // Silence before the audio that puts channel c's LFO at c * spread degrees:
@@ -49,9 +50,16 @@ std::int64_t prerollFrames(int channel, double spreadDegrees, double rateHz, dou
 // Set from a signal handler; the loop stops at the next block.
 extern volatile std::sig_atomic_t renderStop;
 
-// Returns false with a message and an exit code on a read error
-// (exitInput), a write error (exitOutput) or when stopped (exitInterrupted).
+// Returns false with a message and an exit code on a write error
+// (exitOutput) or when stopped (exitInterrupted). An input that ends early
+// (damaged or cut short) is rendered as far as it goes, and said in
+// result.damage.
 bool runRender(const RenderJob& job, RenderResult& result, int& code, std::string& error);
+
+// Audio is read and written this many frames at a time (or a block's worth,
+// if larger), whatever the block size: a system call per chunk, not per
+// block. The plug-in still sees the blocks asked for.
+inline constexpr std::int64_t ioChunkFrames = 65536;
 
 // Longest tail when waiting for silence.
 inline constexpr double maxAutoTailSeconds = 60.0;

@@ -1,5 +1,7 @@
 #include "tools/wav_float.h"
 
+#include "tools/files.h"
+
 #include <unistd.h>
 
 #include <bit>
@@ -10,106 +12,98 @@ namespace render {
 
 namespace {
 
-void le16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
+void put(std::vector<unsigned char>& out, const char tag[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
 }
 
-void le32(unsigned char* p, std::uint32_t v) {
-    le16(p, v & 0xFFFF);
-    le16(p + 2, v >> 16);
+void le(std::vector<unsigned char>& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-// The speaker positions of the usual layouts; none for other counts.
-std::uint32_t channelMask(int channels) {
-    switch (channels) {
-        case 1: return 0x4;    // centre
-        case 2: return 0x3;    // left, right
-        case 3: return 0x7;    // left, right, centre
-        case 4: return 0x33;   // quad
-        case 5: return 0x37;   // quad and centre
-        case 6: return 0x3F;   // 5.1
-        case 7: return 0x13F;  // 6.1
-        case 8: return 0x63F;  // 7.1
-        default: return 0;
-    }
-}
-
-bool writeAll(int fd, const unsigned char* p, std::size_t n, std::string& error) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            error = std::strerror(w < 0 ? errno : EIO);
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-bool writeAt(int fd, std::uint32_t value, off_t at, std::string& error) {
-    unsigned char b[4];
-    le32(b, value);
-    for (;;) {
-        ssize_t w = pwrite(fd, b, 4, at);
-        if (w < 0 && errno == EINTR) continue;
-        if (w == 4) return true;
-        error = std::strerror(w < 0 ? errno : EIO);
-        return false;
-    }
-}
-
-// Offsets of the sizes finish fills in.
-constexpr off_t riffSizeAt = 4, factFramesAt = 70, dataSizeAt = 78;
+constexpr std::uint32_t unknown32 = 0xFFFFFFFF;
 
 }  // namespace
 
-FloatWavWriter::FloatWavWriter(int f, int ch, int sampleRate) : fd(f), channels(ch) {
-    unsigned char h[headerBytes] = {};
-    const std::uint32_t frameBytes = 4u * static_cast<std::uint32_t>(ch);
-    std::memcpy(h, "RIFF", 4);
-    std::memcpy(h + 8, "WAVE", 4);
-    std::memcpy(h + 12, "fmt ", 4);
-    le32(h + 16, 42);
-    le16(h + 20, 0xFFFE);  // extensible
-    le16(h + 22, static_cast<std::uint32_t>(ch));
-    le32(h + 24, static_cast<std::uint32_t>(sampleRate));
-    le32(h + 28, static_cast<std::uint32_t>(sampleRate) * frameBytes);
-    le16(h + 32, frameBytes);
-    le16(h + 34, 32);
-    le16(h + 36, 24);  // the 22 bytes of the extension and two zero bytes
-    le16(h + 38, 32);  // valid bits
-    le32(h + 40, channelMask(ch));
-    // Sub-format IEEE float: 00000003-0000-0010-8000-00aa00389b71.
-    const unsigned char floatGuid[16] = {3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-    std::memcpy(h + 44, floatGuid, 16);
-    std::memcpy(h + 62, "fact", 4);
-    le32(h + 66, 4);
-    std::memcpy(h + 74, "data", 4);
+std::vector<unsigned char> FloatWavWriter::header(std::uint64_t data, bool known) const {
+    const std::uint32_t frameBytes = 4u * static_cast<std::uint32_t>(channels);
+    const std::uint64_t frames = data / frameBytes;
+    std::vector<unsigned char> h;
+    if (layout.rf64) {
+        // The 32-bit sizes say "see ds64"; its own sizes are 64-bit.
+        const std::uint64_t total = rf64HeaderBytes - 8 + data;
+        put(h, "RF64");
+        le(h, unknown32, 4);
+        put(h, "WAVE");
+        put(h, "ds64");
+        le(h, 28, 4);
+        le(h, known ? total : ~0ull, 8);
+        le(h, known ? data : ~0ull, 8);
+        le(h, known ? frames : ~0ull, 8);
+        le(h, 0, 4);  // no table of further sizes
+    } else {
+        put(h, "RIFF");
+        le(h, known ? headerBytes - 8 + data : unknown32, 4);
+        put(h, "WAVE");
+    }
+    put(h, "fmt ");
+    le(h, 18, 4);
+    le(h, 3, 2);  // IEEE float
+    le(h, static_cast<std::uint64_t>(channels), 2);
+    le(h, static_cast<std::uint64_t>(sampleRate), 4);
+    le(h, static_cast<std::uint64_t>(sampleRate) * frameBytes, 4);
+    le(h, frameBytes, 2);
+    le(h, 32, 2);
+    le(h, 0, 2);  // no extra data
+    put(h, "fact");
+    le(h, 4, 4);
+    le(h, known && !layout.rf64 ? frames : unknown32, 4);
+    put(h, "data");
+    le(h, known && !layout.rf64 ? data : unknown32, 4);
+    return h;
+}
+
+FloatWavWriter::FloatWavWriter(int f, int ch, int rate, Layout l) : fd(f), channels(ch), sampleRate(rate), layout(l) {
+    const bool known = layout.stream && layout.frames >= 0;
+    const std::uint64_t data = known ? static_cast<std::uint64_t>(layout.frames) * 4u * static_cast<unsigned>(ch) : 0;
+    std::vector<unsigned char> h = header(data, known);
     std::string ignored;
-    good = writeAll(fd, h, sizeof h, ignored);
+    good = writeAll(fd, h.data(), h.size(), ignored);
 }
 
 bool FloatWavWriter::write(const float* frames, std::int64_t n, std::string& error) {
     const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(channels);
-    if (dataBytes + 4 * count > maxDataBytes) {
+    if (!layout.rf64 && dataBytes + 4 * count > maxDataBytes) {
         error = "a float WAV file holds at most 4 GiB; choose .w64 or .rf64 for longer renders";
         return false;
     }
-    buffer.resize(4 * count);
-    for (std::size_t i = 0; i < count; ++i) le32(buffer.data() + 4 * i, std::bit_cast<std::uint32_t>(frames[i]));
-    if (!writeAll(fd, buffer.data(), buffer.size(), error)) return false;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(frames);
+    if constexpr (std::endian::native != std::endian::little) {
+        buffer.resize(4 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t v = std::bit_cast<std::uint32_t>(frames[i]);
+            for (int b = 0; b < 4; ++b)
+                buffer[4 * i + static_cast<std::size_t>(b)] = static_cast<unsigned char>(v >> (8 * b));
+        }
+        bytes = buffer.data();
+    }
+    if (!writeAll(fd, bytes, 4 * count, error)) return false;
     dataBytes += 4 * count;
     return true;
 }
 
 bool FloatWavWriter::finish(std::string& error) {
-    const auto data = static_cast<std::uint32_t>(dataBytes);
-    const auto frames = static_cast<std::uint32_t>(dataBytes / (4u * static_cast<std::uint64_t>(channels)));
-    return writeAt(fd, headerBytes - 8 + data, riffSizeAt, error) && writeAt(fd, frames, factFramesAt, error) &&
-           writeAt(fd, data, dataSizeAt, error);
+    if (layout.stream) return true;  // a pipe cannot go back; its header said it all
+    std::vector<unsigned char> h = header(dataBytes, true);
+    for (std::size_t at = 0; at < h.size();) {
+        ssize_t w = pwrite(fd, h.data() + at, h.size() - at, static_cast<off_t>(at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            error = std::strerror(w < 0 ? errno : EIO);
+            return false;
+        }
+        at += static_cast<std::size_t>(w);
+    }
+    return true;
 }
 
 }  // namespace render

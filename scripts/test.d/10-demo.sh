@@ -18,7 +18,8 @@ check() {  # check DESCRIPTION COMMAND...
   else failed=$((failed + 1)); echo "FAILED: $what"; fi
 }
 
-HOME="$home" bash scripts/demo >"$tmp/demo.log" 2>&1
+# PATH as a fresh login has it: the demo says ~/.local/bin is not on it.
+HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin bash scripts/demo >"$tmp/demo.log" 2>&1
 rc=$?
 cat "$tmp/demo.log"
 check "scripts/demo exits with 0" test "$rc" -eq 0
@@ -49,6 +50,17 @@ check "lilv finds the installed LV2 plug-in" \
 check "the demo says where the LV2 bundle went" grep -q "LV2:        $home/.lv2/sweepcomb.lv2" "$tmp/demo.log"
 check "the CLAP plug-in is in ~/.clap" test -f "$home/.clap/sweepcomb.clap"
 check "the demo says where the CLAP plug-in went" grep -q "CLAP:       $home/.clap/sweepcomb.clap" "$tmp/demo.log"
+bin=$home/.local/bin
+check "the renderer is in ~/.local/bin" test -x "$bin/sweepcomb-render" -a -x "$bin/sweepcomb-moduleinfo"
+check "the installed renderer loads the installed plug-in" \
+  bash -c 'HOME="$1" "$1/.local/bin/sweepcomb-render" --list-params | grep -q "^0x6840f1e0  Rate"' _ "$home"
+check "the man page is where man looks" test -s "$home/.local/share/man/man1/sweepcomb-render.1"
+check "the completion is where bash-completion looks" \
+  test -s "$home/.local/share/bash-completion/completions/sweepcomb-render"
+check "the demo says ~/.local/bin is not on PATH" grep -q "Note: $bin is not on your PATH" "$tmp/demo.log"
+HOME="$home" PATH="$bin:/usr/bin:/bin" bash scripts/demo >"$tmp/again.log" 2>&1
+check "the demo runs again (its outputs replaced), and says nothing of PATH once it is there" \
+  bash -c '[ "$1" -eq 0 ] && ! grep -q "not on your PATH" "$2"' _ $? "$tmp/again.log"
 
 HOME="$home" cmake --build build/release --target uninstall >"$tmp/uninstall.log" 2>&1
 check "uninstall exits with 0" test $? -eq 0
@@ -56,6 +68,10 @@ check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
 check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
 check "uninstall removes the LV2 bundle" test ! -e "$home/.lv2/sweepcomb.lv2"
 check "uninstall removes the CLAP plug-in" test ! -e "$home/.clap/sweepcomb.clap"
+check "uninstall removes the programs, the man page and the completion" \
+  test ! -e "$bin/sweepcomb-render" -a ! -e "$bin/sweepcomb-moduleinfo" \
+  -a ! -e "$home/.local/share/man/man1/sweepcomb-render.1" \
+  -a ! -e "$home/.local/share/bash-completion/completions/sweepcomb-render"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -28,6 +28,8 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
            sweepcomb.vst3/Contents/x86_64-win/sweepcomb.vst3 sweepcomb.vst3/Contents/Resources/moduleinfo.json \
            lv2/x86_64-linux/sweepcomb.lv2/sweepcomb.so lv2/x86_64-linux/sweepcomb.lv2/manifest.ttl \
            lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so lv2/aarch64-linux/sweepcomb.lv2/manifest.ttl \
+           bin/x86_64-linux/sweepcomb-render bin/x86_64-linux/sweepcomb-moduleinfo \
+           share/man/man1/sweepcomb-render.1 share/bash-completion/completions/sweepcomb-render \
            clap/x86_64-linux/sweepcomb.clap clap/aarch64-linux/sweepcomb.clap clap/x86_64-win/sweepcomb.clap \
            LICENSE INSTALL.txt; do
     check "$archive holds $f" grep -qx "$name/$f" "$tmp/listing"
@@ -47,6 +49,18 @@ check "the aarch64 LV2 bundle holds an AArch64 ELF object" \
   bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, ARM aarch64"' _ "$tmp/x/$name/lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so"
 check "x86_64-win holds an x86-64 DLL" \
   bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$contents/x86_64-win/sweepcomb.vst3"
+# The packaged renderer, installed as INSTALL.txt says, plays the packaged
+# bundle installed as it says, and gives the build's own bits.
+home=$tmp/home
+mkdir -p "$home/.local/bin" "$home/.vst3"
+cp "$tmp/x/$name/bin/x86_64-linux/sweepcomb-render" "$home/.local/bin/"
+cp -R "$tmp/x/$name/sweepcomb.vst3" "$home/.vst3/"
+build/release/tools/sweepcomb-render --quiet --rate 3 --tail 0.2 -o "$tmp/by-build.wav"
+HOME=$home "$home/.local/bin/sweepcomb-render" --quiet --rate 3 --tail 0.2 -o "$tmp/by-package.wav"
+check "the packaged renderer plays the packaged bundle as the build's renders" \
+  cmp -s "$tmp/by-build.wav" "$tmp/by-package.wav"
+check "INSTALL.txt says where the renderer goes" grep -q "bin/<your machine>/sweepcomb-render" "$tmp/x/$name/INSTALL.txt"
+
 check "the x86-64 CLAP plug-in is an x86-64 ELF object" \
   bash -c 'file -b "$1" | grep -q "ELF 64-bit LSB shared object, x86-64"' _ "$tmp/x/$name/clap/x86_64-linux/sweepcomb.clap"
 check "the aarch64 CLAP plug-in is an AArch64 ELF object" \

@@ -107,7 +107,7 @@ hex() { od -An -tx1 "$1" | tr -d ' \n'; }
 
 render_tool() {
     [ -n "${SC_RENDER:-}" ] || die "sweepcomb-render is not part of this build"
-    "$SC_RENDER" --quiet "$@" || die "sweepcomb-render $*"
+    "$SC_RENDER" --quiet --overwrite "$@" || die "sweepcomb-render $*"
 }
 
 # session INPUT_WAV FRAMES: create (phase 1), put the input into the region's

@@ -65,7 +65,7 @@ TEST(RenderBatch, RefusesBeforeAnyWork) {
         const char* what;
         std::vector<std::string> args;
         int code;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"two inputs, one name",
@@ -84,10 +84,18 @@ TEST(RenderBatch, RefusesBeforeAnyWork) {
          {dir.path("x/a.wav"), dir.path("x/b.wav"), "--output-dir", dir.path("out")},
          render::exitOutput,
          "is the input file"},
-        {"no such folder",
-         {dir.path("x/a.wav"), "--output-dir", dir.path("none")},
+        {"no such folder, nor its parent",
+         {dir.path("x/a.wav"), "--output-dir", dir.path("none/deeper")},
          render::exitOutput,
-         "is not a folder"},
+         "none/deeper does not exist, nor does the folder " + dir.path("none") + " to make it in"},
+        {"an output that exists",
+         {dir.path("x/a.wav"), dir.path("x/b.wav"), "--output-dir", dir.path("y"), "--format", "flac-16"},
+         render::exitExists,
+         dir.path("y/a.flac") + " exists; add --overwrite"},
+        {"an unrelated file of an output's name",
+         {dir.path("y/a.flac"), "--output-dir", dir.path("x")},
+         render::exitExists,
+         dir.path("x/a.wav") + " exists; add --overwrite to replace it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +104,38 @@ TEST(RenderBatch, RefusesBeforeAnyWork) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("out")), {}), 1);  // the link only
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("x")), {}), 2);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("y")), {}), 1);
+        EXPECT_FALSE(std::filesystem::exists(dir.path("none")));
     }
+}
+
+TEST(RenderBatch, MakesItsFolderCountsFinishedFilesAndListsDamagedOnes) {
+    Scratch dir;
+    std::filesystem::create_directory(dir.path("in"));
+    for (const char* name : {"a", "b", "c"})
+        writeWav(dir.path(std::string("in/") + name + ".wav"), testSignal(2000, 48000, 5), 1, 48000);
+    // A file cut short: its header promises more frames than it holds.
+    std::vector<std::uint8_t> cut = readBytes(dir.path("in/c.wav"));
+    cut.resize(cut.size() - 4000);
+    writeBytes(dir.path("in/c.wav"), cut);
+    RunResult r = runRender({dir.path("in/a.wav"), dir.path("in/b.wav"), dir.path("in/c.wav"), "--output-dir",
+                             dir.path("made"), "-j", "1", "--tail", "0"});
+    EXPECT_EQ(r.code, render::exitBatch) << r.err;
+    EXPECT_EQ(r.err.rfind("sweepcomb-render: made the folder " + dir.path("made") + "\n", 0), 0u) << r.err;
+    // Each render's lines under the count of files finished so far.
+    const std::size_t one = r.err.find("sweepcomb-render: [1/3] " + dir.path("made/a.wav") + ": 0.04 s");
+    const std::size_t two = r.err.find("sweepcomb-render: [2/3] " + dir.path("made/b.wav") + ": 0.04 s");
+    const std::size_t three = r.err.find("sweepcomb-render: [3/3] " + dir.path("in/c.wav") +
+                                         ": damaged or truncated: header says 2000 frames, read 1000");
+    EXPECT_NE(one, std::string::npos) << r.err;
+    EXPECT_LT(one, two) << r.err;
+    EXPECT_LT(two, three) << r.err;
+    EXPECT_NE(three, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 of 3 files failed:\n  " + dir.path("in/c.wav") + " (exit 12, input damaged or truncated)"),
+              std::string::npos)
+        << r.err;
+    // What the damaged file held is rendered all the same.
+    EXPECT_EQ(readWav(dir.path("made/c.wav")).size(), 1000u);
 }
 
 TEST(RenderBatch, AStoppedBatchLeavesNoPart) {

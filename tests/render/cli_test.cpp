@@ -40,17 +40,47 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
     writeBytes(dir.path("bad-header.vstpreset"), badHeader);
     writeBytes(dir.path("short-comp.vstpreset"), host::presetWrite(dataPluginCID.bytes, Bytes(11, 0)));
     std::filesystem::create_directory(dir.path("folder"));
+    writeWav(dir.path("500hz.wav"), testSignal(500, 500, 1), 1, 500);
+    writeBytes(dir.path("there.wav"), {'k', 'e', 'e', 'p'});
+    writeBytes(dir.path("there.state"), {'k', 'e', 'e', 'p'});
+    writeBytes(dir.path("locked.wav"), {'k', 'e', 'e', 'p'});
+    std::filesystem::permissions(dir.path("locked.wav"), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
     const std::set<std::string> before = dir.files();
+    const std::vector<std::uint8_t> kept = readBytes(dir.path("there.wav"));
 
     struct Case {
         const char* what;
         std::vector<std::string> args;
         int code;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"missing input", {dir.path("missing.wav"), "-o", out}, render::exitInput, "cannot read"},
         {"input not audio", {dir.path("text.wav"), "-o", out}, render::exitInput, "cannot read"},
+        {"input a folder", {dir.path("folder"), "-o", out}, render::exitInput, "folder: it is a folder"},
+        {"input rate unsupported",
+         {dir.path("500hz.wav"), "-o", out},
+         render::exitInput,
+         "sample rate 500 Hz; the renderer takes 1000 to 768000 Hz"},
+        {"output exists", {in, "-o", dir.path("there.wav")}, render::exitExists, "there.wav exists; add --overwrite"},
+        {"outputs exist, all named",
+         {in, "-o", dir.path("there.wav"), "--save-state", dir.path("there.state")},
+         render::exitExists,
+         "there.wav, " + dir.path("there.state") + " exist; add --overwrite to replace them"},
+        {"--no-overwrite after --overwrite",
+         {in, "-o", dir.path("there.wav"), "-y", "-n"},
+         render::exitExists,
+         "exists"},
+        {"read-only output, even with --overwrite",
+         {in, "-o", dir.path("locked.wav"), "--overwrite"},
+         render::exitOutput,
+         "locked.wav is read-only"},
+        {"standard output in a format that seeks",
+         {in, "-o", "-", "--format", "flac-24"},
+         render::exitOutput,
+         "cannot be written to standard output"},
         {"output folder missing", {in, "-o", dir.path("no/out.wav")}, render::exitOutput, "does not exist"},
         {"output is a folder", {in, "-o", dir.path("folder")}, render::exitOutput, "is a folder"},
         {"unknown format", {in, "-o", out, "--format", "mp9"}, render::exitUsage, "unknown format"},
@@ -127,8 +157,33 @@ TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.rfind("sweepcomb-render: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.files(), before);  // no output, no temporary file
+        EXPECT_EQ(readBytes(dir.path("there.wav")), kept);
+        EXPECT_EQ(readBytes(dir.path("locked.wav")), kept);
     }
+}
+
+TEST(RenderCli, ReplacesAFileOnlyWhenAskedAndKeepsItsPermissions) {
+    Scratch dir;
+    writeWav(dir.path("in.wav"), testSignal(4800, 48000, 2), 1, 48000);
+    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("ref.wav"), "--tail", "0", "-q"}).code, 0);
+    writeBytes(dir.path("out.wav"), {'o', 'l', 'd'});
+    std::filesystem::permissions(dir.path("out.wav"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_hard_link(dir.path("out.wav"), dir.path("other-name.wav"));
+    for (const char* flag : {"-y", "--overwrite"}) {
+        SCOPED_TRACE(flag);
+        RunResult r = runRender({dir.path("in.wav"), "-o", dir.path("out.wav"), "--tail", "0", "-q", flag});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(readBytes(dir.path("out.wav")), readBytes(dir.path("ref.wav")));
+        EXPECT_EQ(std::filesystem::status(dir.path("out.wav")).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    // Renamed into place, not written into the old file: another name of
+    // the old file keeps the old bytes.
+    EXPECT_EQ(readBytes(dir.path("other-name.wav")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"in.wav", "ref.wav", "out.wav", "other-name.wav"}));
 }
 
 // Waits until the render has made its temporary file, that is, is rendering.
@@ -143,11 +198,13 @@ TEST(RenderCli, AStoppedRenderLeavesNothingAndAKilledOneAPlainlyNamedPart) {
         int signal;
         int code;
     };
-    const Case cases[] = {{SIGINT, render::exitInterrupted},
-                          {SIGTERM, render::exitInterrupted},
-                          {SIGHUP, render::exitInterrupted},
-                          {SIGPIPE, render::exitInterrupted},
-                          {SIGKILL, 128 + SIGKILL}};
+    const Case cases[] = {
+        {SIGINT, render::exitInterrupted},  {SIGTERM, render::exitInterrupted}, {SIGHUP, render::exitInterrupted},
+        {SIGPIPE, render::exitInterrupted}, {SIGQUIT, render::exitInterrupted}, {SIGUSR1, render::exitInterrupted},
+        {SIGUSR2, render::exitInterrupted}, {SIGALRM, render::exitInterrupted}, {SIGVTALRM, render::exitInterrupted},
+        {SIGPROF, render::exitInterrupted}, {SIGXCPU, render::exitInterrupted}, {SIGXFSZ, render::exitInterrupted},
+        {SIGKILL, 128 + SIGKILL},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
         Scratch dir;
@@ -271,7 +328,7 @@ TEST(RenderCli, WritesTheFormatAskedFor) {
         std::string input, output, format;
         int expected;
     };
-    const int floatWav = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;  // the extensible header
+    const int floatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     const Case cases[] = {
         {"in.wav", "out.wav", "", floatWav},
         {"in.wav", "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
@@ -281,6 +338,7 @@ TEST(RenderCli, WritesTheFormatAskedFor) {
         {"in.wav", "out.caf", "", SF_FORMAT_CAF | SF_FORMAT_FLOAT},
         {"in.wav", "out.w64", "", SF_FORMAT_W64 | SF_FORMAT_FLOAT},
         {"in.wav", "out.rf64", "", SF_FORMAT_RF64 | SF_FORMAT_FLOAT},
+        {"in.wav", "out.mp3", "", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
         {"in.wav", "out.flac", "wav-16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},  // --format wins
         {"in.wav", "out", "flac-16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"in.wav", "out.wav", "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
@@ -334,7 +392,7 @@ TEST(RenderCli, WritesThroughALinkButNeverOverItsInput) {
 
     writeBytes(dir.path("target.wav"), {});
     std::filesystem::create_symlink("target.wav", dir.path("link.wav"));
-    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("link.wav"), "--tail", "0", "--quiet"}).code, 0);
+    ASSERT_EQ(runRender({dir.path("in.wav"), "-o", dir.path("link.wav"), "--tail", "0", "--quiet", "-y"}).code, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.wav")));
     EXPECT_EQ(readBytes(dir.path("target.wav")), ref);
 

@@ -72,7 +72,7 @@ std::vector<float> engineRender(const std::vector<float>& x, int sampleRate, int
 TEST(EngineMatch, RendererEqualsTheEngineBitForBit) {
     const std::uint64_t s = seed();
     SCOPED_TRACE("SWEEPCOMB_SEED=" + std::to_string(s));
-    const char* automation = "amount=0:10,0.25:95,0.5:40";
+    const char* automation = "amount=0:10,0.25:95,0.5:40,1.4:80";
     render::Automation amount;
     std::string error;
     ASSERT_TRUE(render::parseAutomation(automation, amount, error));
@@ -80,14 +80,16 @@ TEST(EngineMatch, RendererEqualsTheEngineBitForBit) {
     Scratch dir;
     for (int rate : {44100, 48000}) {
         std::vector<float> x =
-            testSignal(static_cast<std::size_t>(rate * 6 / 10), rate, s + static_cast<std::uint64_t>(rate));
+            testSignal(static_cast<std::size_t>(rate * 3 / 2), rate, s + static_cast<std::uint64_t>(rate));
         std::string in = dir.path("in" + std::to_string(rate) + ".wav");
         writeWav(in, x, 1, rate);
-        for (int block : {1, 256, 4096}) {
+        // Longer than one read of the input (65536 frames), and 1000 divides no
+        // read: the blocks run on across the reads as across one stream.
+        for (int block : {1, 256, 1000, 4096}) {
             SCOPED_TRACE(std::to_string(rate) + " Hz, blocks of " + std::to_string(block));
             std::string out = dir.path("out.wav");
             RunResult r = runRender({in, "-o", out, "--rate", "3.7", "--feedback", "-62.5", "--automate", automation,
-                                     "--block", std::to_string(block), "--tail", "0", "--quiet"});
+                                     "--block", std::to_string(block), "--tail", "0", "--quiet", "--overwrite"});
             ASSERT_EQ(r.code, 0) << r.err;
             std::vector<float> got = readWav(out);
             std::vector<float> want = engineRender(x, rate, block, 3.7, -62.5, amount);

@@ -72,6 +72,37 @@ TEST(Options, TakesAFullCommandLine) {
     EXPECT_FALSE(o.sampleRate.has_value());
 }
 
+TEST(Options, TakesStandardStreamsDashesAndOverwrite) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string input, output;
+        bool overwrite;
+    };
+    const Case cases[] = {
+        {{"-", "-o", "-", "--format", "wav-float"}, "-", "-", false},
+        {{"--", "-in.wav", "-o", "x.wav"}, "", "", false},  // -o after -- is a file name
+        {{"-o", "x.wav", "--", "-in.wav"}, "-in.wav", "x.wav", false},
+        {{"-o", "x.wav", "-y"}, "", "x.wav", true},
+        {{"-o", "x.wav", "--overwrite", "-n"}, "", "x.wav", false},  // the last one wins
+        {{"-o", "x.wav", "-n", "--overwrite"}, "", "x.wav", true},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        int code = 0;
+        const bool parsed = parse(c.args, o, error, code);
+        if (c.output.empty()) {
+            EXPECT_FALSE(parsed);
+            EXPECT_NE(error.find("more than one input file: \"-in.wav\" and \"-o\""), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(o.input, c.input);
+        EXPECT_EQ(o.output, c.output);
+        EXPECT_EQ(o.overwrite, c.overwrite);
+    }
+}
+
 TEST(Options, RefusesWithCodeAndMessage) {
     struct Case {
         std::vector<const char*> args;
@@ -102,7 +133,12 @@ TEST(Options, RefusesWithCodeAndMessage) {
         {{"in.wav", "-o", "x.wav", "--channels", "2"}, render::exitUsage, "demo signal only"},
         {{"-o", "x.wav", "--format", "input"}, render::exitUsage, "needs an input file"},
         {{"a.wav", "b.wav", "-o", "x.wav"}, render::exitUsage, "more than one input"},
-        {{"-", "-o", "x.wav"}, render::exitUsage, "standard input"},
+        {{"-o", "-"}, render::exitUsage, "-o - writes standard output, which has no extension"},
+        {{"-o", "-", "--format", "wav-float", "--list-params"}, render::exitUsage, "fills with audio"},
+        {{"-o", "x.wav", "--save-state", "-"}, render::exitUsage, "--save-state -: only INPUT and -o take -"},
+        {{"-", "a.wav", "--output-dir", "out"}, render::exitUsage, "standard input (-) cannot be one of a batch"},
+        {{"-o", "x.wav", "--sample-rate", "44100.5"}, render::exitUsage, "whole number of Hz from 1000 to 768000"},
+        {{"-o", "x.wav", "--overwrite=yes"}, render::exitUsage, "takes no value"},
         {{"a.wav", "-o", "x.wav", "-j", "2"}, render::exitUsage, "-j applies to a batch"},
         {{"--output-dir", "out"}, render::exitUsage, "--output-dir needs input files"},
         {{"a.wav", "--output-dir", "out", "-o", "x.wav"}, render::exitUsage, "exclude each other"},

@@ -56,6 +56,10 @@ TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
          "",
          6,
          {4194304, 8388607, -8388608, 8388607, -8388608, 8388224, 8388478, -8388608, -8388608, 8388607, 0}},
+        {"24.aif",  // written as raw big-endian bytes by the renderer itself
+         "",
+         6,
+         {4194304, 8388607, -8388608, 8388607, -8388608, 8388224, 8388478, -8388608, -8388608, 8388607, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +87,54 @@ TEST(RenderOutput, IntegerFormatsClipBeyondFullScaleAndCountIt) {
     EXPECT_EQ(readInts(dir.path("fits-16.wav")), (std::vector<int>{-32768 << 16, 32767 << 16, 8192 << 16}));
 }
 
+TEST(RenderOutput, IntegerSamplesPassThroughADryRenderUnchanged) {
+    // Every width and byte order the renderer reads and writes as raw bytes
+    // itself: read as libsndfile reads them, and 16 and 24 bits (which a
+    // float holds exactly) written back as they were, the ends of each scale
+    // included.
+    Scratch dir;
+    struct Case {
+        const char* name;
+        int format;
+    };
+    const Case cases[] = {
+        {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32},   {"16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, {"32.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_32},
+        {"24.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24},   {"16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+    };
+    std::vector<int> samples = {INT32_MIN, INT32_MAX, 0, -1, 1, 1 << 8, -(1 << 8), 1 << 16, 123456789, -987654321};
+    std::uint64_t r = 5;
+    for (int i = 0; i < 3000; ++i) samples.push_back(static_cast<int>((r = r * 6364136223846793005ull + 1) >> 32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SF_INFO info{};
+        info.channels = 2;
+        info.samplerate = 48000;
+        info.format = c.format;
+        SNDFILE* f = sf_open(dir.path(c.name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        sf_writef_int(f, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+        sf_close(f);
+        const std::string out = dir.path(std::string("out-") + c.name);
+        RunResult run =
+            runRender({dir.path(c.name), "-o", out, "--format", "input", "--mix", "0", "--tail", "0", "-q"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        if ((c.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_32) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(readInts(out), readInts(dir.path(c.name)));
+        }
+        // Read as floats: libsndfile's own conversion, bit for bit.
+        const std::string asFloat = dir.path(std::string("float-") + c.name + ".wav");
+        ASSERT_EQ(runRender({dir.path(c.name), "-o", asFloat, "--mix", "0", "--tail", "0", "-q"}).code, 0);
+        const std::vector<float> got = readWav(asFloat), want = readWav(dir.path(c.name));
+        ASSERT_EQ(got.size(), want.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) differ += bitsOf(got[i]) != bitsOf(want[i]);
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
 TEST(RenderOutput, FloatFormatsKeepEverySampleBitForBit) {
     Scratch dir;
     writeWav(dir.path("in.wav"), edgeSamples, 1, 48000);
@@ -101,38 +153,87 @@ TEST(RenderOutput, FloatFormatsKeepEverySampleBitForBit) {
 }
 
 TEST(RenderOutput, FloatWavReadsWithoutAWarning) {
+    // Read back by libsndfile, sox, ffmpeg's ffprobe and ecasound, mono and
+    // stereo; RF64 too. (ffmpeg itself notes the channel layout it guesses
+    // for any WAV without a channel mask, libsndfile's own among them; the
+    // mask comes only with the extensible header, which ecasound refuses.)
     Scratch dir;
     std::vector<float> stereo = testSignal(2000, 44100, 4);
     stereo.insert(stereo.end(), stereo.begin(), stereo.end());
     writeWav(dir.path("stereo.wav"), stereo, 2, 44100);
     ASSERT_EQ(runRender({"-o", dir.path("mono.wav"), "--tail", "0", "--quiet"}).code, 0);
     ASSERT_EQ(runRender({dir.path("stereo.wav"), "-o", dir.path("stereo-out.wav"), "--tail", "0", "--quiet"}).code, 0);
+    ASSERT_EQ(runRender({"-o", dir.path("mono.rf64"), "--tail", "0", "--quiet"}).code, 0);
     // The same render twice gives the same bytes: no time stamps.
     ASSERT_EQ(runRender({"-o", dir.path("again.wav"), "--tail", "0", "--quiet"}).code, 0);
     EXPECT_EQ(readBytes(dir.path("mono.wav")), readBytes(dir.path("again.wav")));
 
-    bool checked = false;
-    for (const char* file : {"mono.wav", "stereo-out.wav"}) {
+    std::size_t readers = 0;
+    for (const char* file : {"mono.wav", "stereo-out.wav", "mono.rf64"}) {
         SCOPED_TRACE(file);
         const std::string path = dir.path(file);
+        const bool rf64 = std::string(file).ends_with(".rf64");
         int format = 0;
         EXPECT_FALSE(readWav(path, nullptr, nullptr, &format).empty());
-        EXPECT_EQ(format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+        EXPECT_EQ(format, (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_FLOAT);
+        // Format tag 3 and an 18-byte fmt chunk that ends in a zero extra size.
+        const std::vector<std::uint8_t> b = readBytes(path);
+        const std::size_t fmt = rf64 ? 48 : 12;
+        ASSERT_GT(b.size(), fmt + 26);
+        EXPECT_EQ(std::string(b.begin() + static_cast<long>(fmt), b.begin() + static_cast<long>(fmt) + 4), "fmt ");
+        EXPECT_EQ(b[fmt + 4], 18);
+        EXPECT_EQ(b[fmt + 8], 3);
+        EXPECT_EQ(b[fmt + 24] | b[fmt + 25], 0);
         if (onPath("sox")) {
             RunResult r = runProgram("sox", {path, "-n"});
             EXPECT_EQ(r.code, 0);
             EXPECT_EQ(r.err, "");
             r = runProgram("sox", {"--i", "-e", path});
             EXPECT_EQ(r.out, "Floating Point PCM\n");
-            checked = true;
+            ++readers;
         }
-        if (onPath("ffmpeg")) {
-            RunResult r = runProgram("ffmpeg", {"-nostdin", "-v", "warning", "-i", path, "-f", "null", "-"});
+        if (onPath("ffprobe")) {
+            RunResult r = runProgram("ffprobe", {"-v", "warning", path});
             EXPECT_EQ(r.code, 0);
             EXPECT_EQ(r.err, "");
+            ++readers;
+        }
+        if (onPath("ecasound") && !rf64) {
+            // ecasound knows no .rf64 by its name.
+            RunResult r = runProgram("ecasound", {"-q", "-i", path, "-o", "null"});
+            EXPECT_EQ(r.code, 0) << r.out << r.err;
+            EXPECT_EQ((r.out + r.err).find("ERROR"), std::string::npos) << r.out << r.err;
+            ++readers;
         }
     }
-    if (!checked) GTEST_SKIP() << "sox is not installed (scripts/packages.d/render.txt)";
+    if (readers < 8) GTEST_SKIP() << "sox, ffprobe or ecasound is missing (scripts/packages.d/render.txt)";
+}
+
+TEST(RenderOutput, APeakOverFullScaleInAFloatFileIsWarnedEvenWhenQuiet) {
+    Scratch dir;
+    writeWav(dir.path("hot.wav"), {0.5f, 2.0f, -1.0f}, 1, 48000);
+    writeWav(dir.path("full.wav"), {0.5f, 1.0f, -1.0f}, 1, 48000);
+    struct Case {
+        const char* input;
+        const char* output;
+        std::string said;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"hot.wav", "hot-out.wav",
+         "warning: " + dir.path("hot-out.wav") +
+             ": peak +6.0 dBFS: over full scale; players and integer conversions will clip\n"},
+        {"hot.wav", "hot-out.flac",
+         "warning: " + dir.path("hot-out.flac") + ": 1 samples clipped; lower the input or choose a float format\n"},
+        {"full.wav", "full-out.wav", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = passThrough(dir.path(c.input), dir.path(c.output));
+        args.push_back("-q");
+        RunResult r = runRender(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, c.said.empty() ? "" : "sweepcomb-render: " + c.said);
+    }
 }
 
 TEST(RenderOutput, SettingsHoldFromTheFirstSample) {

@@ -18,7 +18,7 @@ extern char** environ;
 namespace {
 
 int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-          const std::string& errPath) {
+          const std::string& errPath, const std::vector<std::string>& setEnv = {}) {
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -29,8 +29,20 @@ int spawn(const std::string& program, const std::vector<std::string>& args, cons
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The environment with NAME=VALUE of setEnv in place of the same names.
+    std::vector<std::string> env = setEnv;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& s : setEnv)
+            replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + all[0]);
     return pid;
@@ -50,10 +62,11 @@ int waitRender(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
+static RunResult runWith(const std::vector<std::string>& env, const std::string& program,
+                         const std::vector<std::string>& args) {
     std::string base = std::filesystem::temp_directory_path() / ("render-run-" + std::to_string(getpid()));
     RunResult r;
-    r.code = waitRender(spawn(program, args, base + ".out", base + ".err"));
+    r.code = waitRender(spawn(program, args, base + ".out", base + ".err", env));
     r.out = slurp(base + ".out");
     r.err = slurp(base + ".err");
     std::filesystem::remove(base + ".out");
@@ -61,7 +74,19 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     return r;
 }
 
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args) {
+    return runWith({}, program, args);
+}
+
 RunResult runRender(const std::vector<std::string>& args) { return runProgram(SWEEPCOMB_RENDER, args); }
+
+RunResult runRenderIn(const std::string& home, const std::vector<std::string>& args) {
+    return runWith({"HOME=" + home}, SWEEPCOMB_RENDER, args);
+}
+
+RunResult runShell(const std::string& command) {
+    return runWith({std::string("R=") + SWEEPCOMB_RENDER}, "bash", {"-c", "set -o pipefail; " + command});
+}
 
 int startRender(const std::vector<std::string>& args) {
     return spawn(SWEEPCOMB_RENDER, args, "/dev/null", "/dev/null");

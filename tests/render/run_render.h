@@ -15,6 +15,10 @@ struct RunResult {
 
 // Runs the renderer with these arguments; stdout and stderr are captured.
 RunResult runRender(const std::vector<std::string>& args);
+// The same with HOME set to home (where the user's preset folders are).
+RunResult runRenderIn(const std::string& home, const std::vector<std::string>& args);
+// A shell command line (bash -c), with R set to the renderer's path.
+RunResult runShell(const std::string& command);
 // The same for another program, found on PATH.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args);
 bool onPath(const std::string& program);

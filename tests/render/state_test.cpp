@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,8 +70,10 @@ TEST(RenderState, ListsTheParametersWithTheControllersText) {
     for (const char* line : lines) EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
 }
 
-TEST(RenderState, FactoryPresetsLoadAndHoldTheirSettings) {
-    // Every line of the list became a preset holding that line's values.
+TEST(RenderState, FactoryPresetsLoadByNameAndHoldTheirSettings) {
+    // Every line of the list became a preset holding that line's values, and
+    // its bare name finds it (the renderer of a build looks in that build's
+    // presets after the preset folders), with or without the extension.
     std::ifstream list(SWEEPCOMB_PRESET_LIST);
     Scratch dir;
     int presets = 0;
@@ -85,14 +88,45 @@ TEST(RenderState, FactoryPresetsLoadAndHoldTheirSettings) {
         }
         ASSERT_EQ(f.size(), 4u) << line;
         SCOPED_TRACE(f[0]);
-        RunResult r = runRender({"--load-preset", std::string(SWEEPCOMB_PRESETS) + "/" + f[0] + ".vstpreset",
-                                 "--save-state", dir.path("s")});
-        ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(readBytes(dir.path("s")),
-                  stateBytes(kept(0, std::stod(f[1])), kept(1, std::stod(f[2])), kept(2, std::stod(f[3]))));
+        for (const std::string& given : {f[0], f[0] + ".vstpreset"}) {
+            RunResult r = runRender({"--load-preset", given, "--save-state", dir.path("s"), "--overwrite"});
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(readBytes(dir.path("s")),
+                      stateBytes(kept(0, std::stod(f[1])), kept(1, std::stod(f[2])), kept(2, std::stod(f[3]))));
+        }
         ++presets;
     }
     EXPECT_GE(presets, 6);
+}
+
+TEST(RenderState, PresetsByNameComeFromTheFoldersInTheirOrder) {
+    // A user's preset of a factory preset's name wins over it, as in a host;
+    // a name found nowhere says where it was looked for.
+    Scratch dir;
+    const std::string home = dir.path("home");
+    const std::string user = home + "/.vst3/presets/Vormaxel/Dravenholt flanger example";
+    std::filesystem::create_directories(user);
+    const Bytes mine = stateBytes(7.0f, 10.0f, 20.0f);
+    writeBytes(user + "/Fast metallic.vstpreset", host::presetWrite(dataPluginCID.bytes, mine));
+    writeBytes(user + "/Mine.vstpreset", host::presetWrite(dataPluginCID.bytes, mine));
+
+    RunResult r = runRenderIn(home, {"--list-presets"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Fast metallic\t" + user + "/Fast metallic.vstpreset\nMine\t", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nSlow jet sweep\t" + std::string(SWEEPCOMB_PRESETS) + "/Slow jet sweep.vstpreset\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find(std::string(SWEEPCOMB_PRESETS) + "/Fast metallic"), std::string::npos) << r.out;
+
+    ASSERT_EQ(runRenderIn(home, {"--load-preset", "Fast metallic", "--save-state", dir.path("s")}).code, 0);
+    EXPECT_EQ(readBytes(dir.path("s")), mine);
+
+    r = runRenderIn(home, {"--load-preset", "Nothing like it", "--save-state", dir.path("t")});
+    EXPECT_EQ(r.code, 8);
+    EXPECT_NE(r.err.find("no preset \"Nothing like it\": not a file, and not in the preset folders (" + user + ", "),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path("t")));
 }
 
 }  // namespace
