@@ -11,6 +11,8 @@
 //   loaded     a state load's values and its number, taken by the owner at
 //              its next block, flush or activation.
 // A load the owner has not taken yet is what the main thread reports.
+//
+// Names: mono is the mono CLAP plug-in's operations, MonoPlugin its object.
 #pragma once
 
 #include <atomic>
@@ -37,7 +39,7 @@ struct MonoPlugin {
     std::uint32_t adoptedLoad = 0;     // number of the last load taken
     bool unpublished = false;          // parameters changed since the last publish
     std::uint64_t quietRun = 0;        // input samples of silence since the last sound
-    float tailReach = 0.0f;            // the reach tailSamples is for
+    float feedbackBound = 0.0f;        // the feedback gain bound tailSamples is for
     std::uint32_t tailSamples = 0;
 
     // The main thread's; the audio thread reads them only after the host
@@ -50,8 +52,8 @@ struct MonoPlugin {
     Snapshot<parameterCount + 1> loaded;
     std::atomic<std::uint32_t> loads{0};           // loads made (main thread's count)
     std::atomic<std::uint32_t> loadsTaken{0};      // the owner's adoptedLoad, for the tail
-    std::atomic<std::uint32_t> publishedReach{0};  // the owner's feedback reach, a float's bits
-    std::atomic<std::uint32_t> loadedReach{0};     // the reach after the last load
+    std::atomic<std::uint32_t> publishedBound{0};  // the owner's feedback gain bound, a float's bits
+    std::atomic<std::uint32_t> loadedBound{0};     // the bound after the last load
     float loadedValues[parameterCount];            // the main thread's copy of the last load
 };
 
@@ -69,7 +71,7 @@ void monoAdoptLoad(MonoPlugin* s);
 // Applies a normalized value to the record with CLAP id `id` (ids are the
 // records' positions); unknown ids and NaN change nothing.
 void monoApply(MonoPlugin* s, clap::clap_id id, double value);
-// Publishes the values and the feedback reach if they changed (or
+// Publishes the values and the feedback gain bound if they changed (or
 // `always`); true when the tail that goes with them changed.
 bool monoPublish(MonoPlugin* s, bool always);
 std::int32_t monoProcess(const clap::clap_plugin_t* plugin, const clap::clap_process_t* process);

@@ -3,6 +3,8 @@
 // then a space and the unit, in UTF-8; and a reader that takes a number
 // with or without its unit and finds the value whose text is the one typed,
 // so that text -> value -> text gives the same text again.
+//
+// Names: clap is what every CLAP plug-in of the library shares.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // Every format that saves the mono plug-in's state and every test that builds
 // one goes through these two functions.
 //
-// Prefix state: the component state (this codec, plugin/state_read.h).
+// Names: state is the mono component state (this codec, plugin/state_read.h).
 #pragma once
 
 #include <bit>

@@ -115,10 +115,12 @@ Processor::~Processor() {
     release(component);
 }
 
-bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) {
-    SpeakerArrangement in = kMono, out = kMono;
+bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error, int32 channels) {
+    const bool stereo = channels == 2;
+    SpeakerArrangement in = stereo ? kStereo : kMono, out = in;
     if (audio->vtbl->setBusArrangements(audio, &in, 1, &out, 1) != kResultTrue) {
-        error = "the processor refused one mono input and one mono output";
+        error = stereo ? "the processor refused one stereo input and one stereo output"
+                       : "the processor refused one mono input and one mono output";
         return false;
     }
     if (audio->vtbl->canProcessSampleSize(audio, kSample32) != kResultTrue) {
@@ -137,7 +139,7 @@ bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) 
         return false;
     }
     active = true;
-    blocks = std::make_unique<Blocks>(maxBlock);
+    blocks = std::make_unique<Blocks>(maxBlock, stereo ? 2 : 1);
     audio->vtbl->setProcessing(audio, 1);  // optional for this module; hosts call it
     return true;
 }
@@ -159,24 +161,34 @@ bool Processor::reactivate(std::string& error) {
     return true;
 }
 
-// The host's side of a block: one mono bus each way and the changes list.
+// The host's side of a block: one bus each way and the changes list.
 struct Processor::Blocks {
-    explicit Blocks(int32 size) : buffers({1}, {1}, size), capacity(size) {}
+    Blocks(int32 size, int32 channelCount)
+        : buffers({channelCount}, {channelCount}, size), capacity(size), channels(channelCount) {}
     ProcessBuffers buffers;
     ParameterChanges changes;
     int32 capacity;
+    int32 channels;
 };
 
 void Processor::process(const float* in, float* out, int32 n, const std::vector<ParamChange>& changes) {
+    const float* ins[2] = {in, in};
+    float* outs[2] = {out, out};
+    processChannels(ins, outs, n, changes);
+}
+
+void Processor::processChannels(const float* const* in, float* const* out, int32 n,
+                                const std::vector<ParamChange>& changes) {
     if (!active || n < 0 || n > blocks->capacity) return;
     Blocks& b = *blocks;
     b.changes.clear();
     for (const ParamChange& c : changes) b.changes.add(c.id).add(0, c.normalized);
-    if (n > 0) std::memcpy(b.buffers.in(0, 0), in, sizeof(float) * static_cast<std::size_t>(n));
+    const auto bytes = sizeof(float) * static_cast<std::size_t>(n);
+    for (int c = 0; c < b.channels && n > 0; ++c) std::memcpy(b.buffers.in(0, c), in[c], bytes);
     ProcessData& data = b.buffers.block(n, changes.empty() ? nullptr : b.changes.changes());
     data.processMode = kOffline;
     audio->vtbl->process(audio, &data);
-    if (n > 0) std::memcpy(out, b.buffers.out(0, 0), sizeof(float) * static_cast<std::size_t>(n));
+    for (int c = 0; c < b.channels && n > 0; ++c) std::memcpy(out[c], b.buffers.out(0, c), bytes);
 }
 
 bool Processor::getState(std::vector<std::uint8_t>& bytes) {

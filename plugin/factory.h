@@ -1,5 +1,5 @@
 // The one static plug-in factory.
-// Prefix factory: the factory object and its operations (factory.cpp).
+// Names: factory is the mono module's factory object (factory.cpp).
 #pragma once
 
 #include "vst3/factory.h"

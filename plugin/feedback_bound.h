@@ -13,7 +13,7 @@
 // block. The word is read and written by the compiler's atomic builtins, as
 // syncLock is.
 //
-// Prefix feedbackBound: the word and its two operations.
+// Names: feedbackBound is the word and its two operations.
 #pragma once
 
 #include <bit>

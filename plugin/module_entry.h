@@ -1,7 +1,7 @@
 // Module entry and exit: the module reference count and the two directories
 // worked out at the first entry.
 //
-// Prefix module: the module-wide state and its views for tests.
+// Names: module is the module-wide state and its views for tests.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,8 @@
 // face is the address of one of those pointers; a function called through
 // face k steps back k pointers to find the block.
 //
-// Prefix object: what both objects share (objectAddRef, objectRelease).
+// Names: object is what every object shares (objectAddRef, objectRelease,
+// objectOfFace).
 //
 // Hosts add and give back references from several threads at once (a
 // scanner, the UI, the audio thread), so every change of the count is one
@@ -36,4 +37,10 @@ inline std::uint32_t objectRelease(Object* o, LastRelease lastRelease) {
         std::free(o);
     }
     return n;
+}
+
+// The block that face number `face` (0 for the block start) belongs to.
+template <class Object, int face>
+inline Object* objectOfFace(void* self) {
+    return reinterpret_cast<Object*>(static_cast<char*>(self) - face * sizeof(void*));
 }

@@ -6,7 +6,7 @@
 // is refused by the length check instead of being read from the middle.
 // Shared by the processor's and the controller's state loads.
 //
-// Prefix state: the component state (this reader, data/state_codec.h).
+// Names: state is the component state (this reader, data/state_codec.h).
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@ fail() { echo "=== windows: $1"; echo "0 passed, 1 failed"; exit 1; }
 "$root/scripts/install-deps" windows || fail "could not install the cross toolchain and Wine"
 
 cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs" --target sweepcomb platform_render_fixed \
+  sweepcomb_stereo platform_render_fixed_stereo \
   sweepcomb_clap clap_render_fixed \
   || fail "the Linux render program did not build"
 

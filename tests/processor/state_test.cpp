@@ -172,25 +172,26 @@ TEST(StateBlocks, AChangeDuringASaveIsMissingFromItAndLandsAtTheNextBlock) {
     EXPECT_EQ(saved(pr), stateBytes(1.0f, 50.0f, 99.9f));
 }
 
-// Changes whose getParameterCount blocks until released: holds the audio
-// thread inside processStartParams, with syncLock taken.
+// Changes with one queue whose getParameterData blocks until released:
+// holds the audio thread inside processStartParams, with syncLock taken (a
+// block with a queue takes it before reading the queues).
 struct HeldChanges {
     IParameterChanges face{&vtbl};
     std::atomic<bool> inside{false}, go{false};
     static HeldChanges* of(void* self) { return reinterpret_cast<HeldChanges*>(self); }
-    static int32 count(void* self) {
+    static int32 count(void*) { return 1; }
+    static IParamValueQueue* data(void* self, int32) {
         HeldChanges* h = of(self);
         if (!h->inside.exchange(true)) {
             while (!h->go) std::this_thread::yield();
         }
-        return 0;
+        return nullptr;
     }
     static tresult query(void*, const char*, void** obj) {
         *obj = nullptr;
         return kNoInterface;
     }
     static uint32 ref(void*) { return 1; }
-    static IParamValueQueue* data(void*, int32) { return nullptr; }
     static IParamValueQueue* add(void*, const ParamID*, int32*) { return nullptr; }
     static constexpr IParameterChangesVtbl vtbl{query, ref, ref, count, data, add};
 };

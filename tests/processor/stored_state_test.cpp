@@ -61,8 +61,12 @@ TEST(StoredState, EarlierPresetsLoadAndSaveTheSameBytes) {
 
 #ifdef SWEEPCOMB_BUILT_PRESETS
 TEST(StoredState, TheBuildWritesTheStoredPresetsByteForByte) {
+    // The folder is also the build's own for presets/ (its rules, the stereo
+    // writer): only the presets count.
     std::vector<fs::path> built;
-    for (const auto& e : fs::directory_iterator(SWEEPCOMB_BUILT_PRESETS)) built.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(SWEEPCOMB_BUILT_PRESETS)) {
+        if (e.path().extension() == ".vstpreset") built.push_back(e.path().filename());
+    }
     std::sort(built.begin(), built.end());
     std::vector<fs::path> stored;
     for (const fs::path& p : storedPresets()) stored.push_back(p.filename());

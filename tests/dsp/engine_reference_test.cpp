@@ -1,9 +1,9 @@
-// The optimised engine_process against the literal baseline, bit for bit,
+// engine_process against the reference (dh_flanger_process), bit for bit,
 // over long seeded random automation: parameter changes between blocks
 // (in range, at the ends and beyond them), block lengths from 0 up, sample
-// rate changes, silence and noise, in-place buffers. Each case runs with the
-// widest vector form the processor has (skipped where there is none wider
-// than four lanes) and with the four-lane one (the scalar one in the scalar build).
+// rate changes, silence and noise, in-place buffers. Each case runs with
+// every form of the lanes path this build and processor have: one lane,
+// four and eight (one lane only in the scalar build).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "bench/literal_engine.h"
 #include "dsp/engine.h"
 #include "dsp/fp_env.h"
-#include "dsp/vec8.h"
 #include "tests/dsp/engine_fixture.h"
 #include "tests/dsp/test_support.h"
 
@@ -23,7 +21,8 @@ namespace {
 
 struct automation {
     std::mt19937 rng;
-    bool specials;  // also non-finite and absurd values
+    bool specials;     // also non-finite and absurd values
+    bool mix = false;  // also the blend and feedforward gains' targets, as a wet/dry mix moves them
 
     float pick(float lo, float hi, std::initializer_list<float> edges) {
         std::uniform_real_distribution<float> u(0.0f, 1.0f);
@@ -60,6 +59,13 @@ struct automation {
         }
         engine_set_parameter(a, index, value);
         engine_set_parameter(b, index, value);
+        if (mix && which(rng) < 4) {
+            const float g = pick(0.0f, 1.0f, {0.0f, 0.7071f, 1.0f, -0.5f});
+            dh_comb_gain& ga = which(rng) < 5 ? a->flanger.comb.blend : a->flanger.comb.ff;
+            dh_comb_gain& gb = &ga == &a->flanger.comb.blend ? b->flanger.comb.blend : b->flanger.comb.ff;
+            ga.target = g;
+            gb.target = g;
+        }
     }
 };
 
@@ -74,63 +80,74 @@ uint64_t block_length(std::mt19937& rng) {
     return static_cast<uint64_t>(k == 0 ? tiny(rng) : k < 7 ? small(rng) : large(rng));
 }
 
-// The form under test: engine_use_wide_lanes(e, wide) on the optimised engine.
-class EngineLiteral : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        engine e;
-        engine_init(&e);
-        if (GetParam() && !engine_use_wide_lanes(&e, true)) GTEST_SKIP() << "no wider vector form here";
+// The reference's block, as engine_process is called.
+void reference_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
+    dh_flanger_process(&e->flanger, x[0], y[0], n);
+}
+
+// The forms this build runs here, all but the reference itself.
+std::vector<engine_form> forms_here() {
+    std::vector<engine_form> v;
+    for (engine_form f : {engine_form::lanes1, engine_form::lanes4, engine_form::lanes8}) {
+        if (f <= engine_widest_form()) v.push_back(f);
     }
-    void use_form(engine* e) { engine_use_wide_lanes(e, GetParam()); }
+    return v;
+}
+
+// The form under test: engine_use_form(e, form) on the engine.
+class EngineReference : public testing::TestWithParam<engine_form> {
+protected:
+    void use_form(engine* e) { ASSERT_TRUE(engine_use_form(e, GetParam())); }
 };
 
-// The wide form only in builds that have one; a processor without it skips.
-#if defined(SWEEPCOMB_VEC8)
-INSTANTIATE_TEST_SUITE_P(Forms, EngineLiteral, testing::Values(false, true),
-#else
-INSTANTIATE_TEST_SUITE_P(Forms, EngineLiteral, testing::Values(false),
-#endif
-                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Narrow"; });
+// A build that runs every block on the reference (SWEEPCOMB_ENGINE_REFERENCE)
+// has no other form to compare.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EngineReference);
+INSTANTIATE_TEST_SUITE_P(Forms, EngineReference, testing::ValuesIn(forms_here()),
+                         [](const testing::TestParamInfo<engine_form>& i) {
+                             return i.param == engine_form::lanes8   ? "Lanes8"
+                                    : i.param == engine_form::lanes4 ? "Lanes4"
+                                                                     : "Lanes1";
+                         });
 
-void run(const uint32_t seed, bool specials, uint64_t total, bool wide) {
+void run(const uint32_t seed, bool specials, uint64_t total, engine_form form, bool mix = false) {
     SEED_TRACE(seed);
-    automation autom{std::mt19937(seed), specials};
+    automation autom{std::mt19937(seed), specials, mix};
     std::mt19937& rng = autom.rng;
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     std::uniform_int_distribution<int> coin(0, 99);
     const float rates[] = {1200.0f, 8000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 1200000.0f};
     std::uniform_int_distribution<size_t> rate_pick(0, std::size(rates) - 1);
 
-    engine_fixture fast(48000.0f), literal(48000.0f);
-    engine_use_wide_lanes(&fast.e, wide);
-    std::vector<float> x, y_fast, y_literal;
+    engine_fixture fast(48000.0f), reference(48000.0f);
+    ASSERT_TRUE(engine_use_form(&fast.e, form));
+    std::vector<float> x, y_fast, y_reference;
     uint64_t done = 0;
     for (int block = 0; done < total; ++block) {
         if (coin(rng) < 2) {
             const float fs = rates[rate_pick(rng)];
             fast.activate(fs);
-            literal.activate(fs);
+            reference.activate(fs);
         }
-        for (int c = coin(rng) % 4; c > 0; --c) autom.change(&fast.e, &literal.e);
+        for (int c = coin(rng) % 4; c > 0; --c) autom.change(&fast.e, &reference.e);
         const uint64_t n = block_length(rng);
         x.resize(n);
         const bool silent = coin(rng) < 10;
         for (float& v : x) v = silent ? 0.0f : noise(rng);
-        y_literal.assign(n, 0.0f);
-        const float* xl[1] = {x.data()};
-        float* yl[1] = {y_literal.data()};
-        literal_engine_process(&literal.e, xl, yl, n);
+        y_reference.assign(n, 0.0f);
+        const float* xr[1] = {x.data()};
+        float* yr[1] = {y_reference.data()};
+        reference_process(&reference.e, xr, yr, n);
         // Every other block in place, as hosts may pass one buffer for both.
         y_fast = x;
         const float* xf[1] = {block % 2 ? y_fast.data() : x.data()};
         float* yf[1] = {y_fast.data()};
         engine_process(&fast.e, xf, yf, n);
         for (uint64_t i = 0; i < n; ++i) {
-            ASSERT_EQ(pattern(y_literal[i], specials), pattern(y_fast[i], specials))
+            ASSERT_EQ(pattern(y_reference[i], specials), pattern(y_fast[i], specials))
                 << "block " << block << " sample " << i << " of " << n;
         }
-        const dh_flanger &a = literal.e.flanger, &b = fast.e.flanger;
+        const dh_flanger &a = reference.e.flanger, &b = fast.e.flanger;
         ASSERT_EQ(pattern(a.lfo.phase, specials), pattern(b.lfo.phase, specials)) << "block " << block;
         ASSERT_EQ(pattern(a.comb.ff_delay, specials), pattern(b.comb.ff_delay, specials)) << "block " << block;
         ASSERT_EQ(pattern(a.comb.ff_delay_current, specials), pattern(b.comb.ff_delay_current, specials))
@@ -146,12 +163,15 @@ void run(const uint32_t seed, bool specials, uint64_t total, bool wide) {
     }
 }
 
-TEST_P(EngineLiteral, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6000000, GetParam()); }
+TEST_P(EngineReference, SameBitsOverRandomAutomation) { run(test_seed(11u), false, 6000000, GetParam()); }
 
-TEST_P(EngineLiteral, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000, GetParam()); }
+TEST_P(EngineReference, SameBitsWithNonFiniteParameters) { run(test_seed(12u), true, 2000000, GetParam()); }
+
+// The blend and feedforward gains moving too, not only the feedback gain.
+TEST_P(EngineReference, SameBitsWithEveryGainMoving) { run(test_seed(17u), false, 2000000, GetParam(), true); }
 
 // As the processor runs it: denormals flushed to zero and read as zero.
-TEST_P(EngineLiteral, SameBitsWithDenormalsFlushed) {
+TEST_P(EngineReference, SameBitsWithDenormalsFlushed) {
     const fp_env_state fp = fp_env_flush_denormals();
     run(test_seed(15u), false, 3000000, GetParam());
     fp_env_restore(fp);
@@ -159,7 +179,7 @@ TEST_P(EngineLiteral, SameBitsWithDenormalsFlushed) {
 
 // Blocks of 256 samples of seeded noise through both engines as they are
 // set up, every output compared.
-void same_bits_over_noise(engine_fixture& literal, engine_fixture& fast, uint32_t seed, int blocks) {
+void same_bits_over_noise(engine_fixture& reference, engine_fixture& fast, uint32_t seed, int blocks) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     std::vector<float> x(256), ya(256), yb(256);
@@ -168,7 +188,7 @@ void same_bits_over_noise(engine_fixture& literal, engine_fixture& fast, uint32_
         const float* xp[1] = {x.data()};
         float* pa[1] = {ya.data()};
         float* pb[1] = {yb.data()};
-        literal_engine_process(&literal.e, xp, pa, 256);
+        reference_process(&reference.e, xp, pa, 256);
         engine_process(&fast.e, xp, pb, 256);
         ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(float) * 256)) << "block " << block;
     }
@@ -176,21 +196,21 @@ void same_bits_over_noise(engine_fixture& literal, engine_fixture& fast, uint32_
 
 // The fast sweep of the benchmark, long enough for many LFO cycles with the
 // delay smoother both landing and lagging.
-TEST_P(EngineLiteral, SameBitsInTheFastSweep) {
-    engine_fixture fast, literal;
+TEST_P(EngineReference, SameBitsInTheFastSweep) {
+    engine_fixture fast, reference;
     use_form(&fast.e);
-    for (engine* e : {&fast.e, &literal.e}) {
+    for (engine* e : {&fast.e, &reference.e}) {
         engine_set_parameter(e, engine_param_rate, 20.0f);
         engine_set_parameter(e, engine_param_amount, 100.0f);
         engine_set_parameter(e, engine_param_feedback, 90.0f);
     }
-    same_bits_over_noise(literal, fast, test_seed(13u), 4000);
+    same_bits_over_noise(reference, fast, test_seed(13u), 4000);
 }
 
 // Phase increments whose sums with the phase round to a tie in some binade
 // (the rounding then follows the phase's last bit), tiny and large ones,
 // random ones, each started just below the binade edges and the wrap.
-TEST_P(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
+TEST_P(EngineReference, SameBitsForPhaseRoundingCornerCases) {
     const uint32_t seed = test_seed(14u);
     SEED_TRACE(seed);
     std::mt19937 rng(seed);
@@ -214,9 +234,9 @@ TEST_P(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
             float start = edge < 0.0f ? unit(rng) : edge - 300.0f * inc;
             if (!(start >= 0.0f && start < 1.0f)) start = 0.0f;
             SCOPED_TRACE(testing::Message() << std::hexfloat << "increment " << inc << ", phase " << start);
-            engine_fixture fast, literal;
+            engine_fixture fast, reference;
             use_form(&fast.e);
-            for (engine* e : {&fast.e, &literal.e}) {
+            for (engine* e : {&fast.e, &reference.e}) {
                 e->flanger.lfo.increment = inc;
                 e->flanger.lfo.phase = start;
             }
@@ -227,10 +247,10 @@ TEST_P(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
                 const float* xp[1] = {x.data()};
                 float* pa[1] = {ya.data()};
                 float* pb[1] = {yb.data()};
-                literal_engine_process(&literal.e, xp, pa, n);
+                reference_process(&reference.e, xp, pa, n);
                 engine_process(&fast.e, xp, pb, n);
                 ASSERT_EQ(0, std::memcmp(ya.data(), yb.data(), n * sizeof(float))) << "block " << block;
-                ASSERT_EQ(bits(literal.e.flanger.lfo.phase), bits(fast.e.flanger.lfo.phase)) << "block " << block;
+                ASSERT_EQ(bits(reference.e.flanger.lfo.phase), bits(fast.e.flanger.lfo.phase)) << "block " << block;
             }
         }
     }
@@ -242,16 +262,16 @@ TEST_P(EngineLiteral, SameBitsForPhaseRoundingCornerCases) {
 // held at its peak (phase 0.25, no increment) and Amount 100 % the
 // feedforward tap is len - 1 whole cells back with no fraction, the one
 // place where the cell before it wraps onto the one just written.
-TEST_P(EngineLiteral, SameBitsWhereTheDelayReachesTheRingsLength) {
-    engine_fixture fast(32000.0f), literal(32000.0f);
+TEST_P(EngineReference, SameBitsWhereTheDelayReachesTheRingsLength) {
+    engine_fixture fast(32000.0f), reference(32000.0f);
     use_form(&fast.e);
-    for (engine* e : {&fast.e, &literal.e}) {
+    for (engine* e : {&fast.e, &reference.e}) {
         engine_set_parameter(e, engine_param_amount, 100.0f);
         engine_set_parameter(e, engine_param_feedback, 60.0f);
         e->flanger.lfo.phase = 0.25f;
         e->flanger.lfo.increment = 0.0f;
     }
     // The delay glides to the peak in about 60 blocks.
-    same_bits_over_noise(literal, fast, test_seed(16u), 100);
-    EXPECT_EQ(literal.e.flanger.comb.ff_int + 1, literal.e.flanger.comb.length);
+    same_bits_over_noise(reference, fast, test_seed(16u), 100);
+    EXPECT_EQ(reference.e.flanger.comb.ff_int + 1, reference.e.flanger.comb.length);
 }

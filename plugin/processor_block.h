@@ -1,36 +1,27 @@
 // Activation and the audio thread's block: parameter changes at block start
 // and end, one engine run per block with denormals flushed, and the audio
-// side of syncLock, which is tried at most once per end and never waited for.
+// side of syncLock, which is tried at most once per end and never waited for
+// (definitions of ProcessorOf<P>, plugin/processor.h).
+#pragma once
+
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
 #include "data/parameters.h"
-#include "dsp/engine_block.h"
 #include "dsp/fp_env.h"
 #include "plugin/feedback_bound.h"
-#include "plugin/plugin.h"
+#include "plugin/processor.h"
 #include "plugin/sync_lock.h"
+
+namespace processor_detail {
 
 using namespace vst3;
 
-namespace {
-
 // ---------------------------------------------------------- buses
 
-// The first channel across the buses in order, as the one-entry channel
-// tables take it; further buses and channels are ignored. Null when there is
-// none or the host left its pointer out.
-float* firstChannel(const AudioBusBuffers* buses, int32 count) {
-    if (buses == nullptr) return nullptr;
-    for (int32 b = 0; b < count; ++b) {
-        if (buses[b].numChannels < 1) continue;
-        return buses[b].channelBuffers32 == nullptr ? nullptr : buses[b].channelBuffers32[0];
-    }
-    return nullptr;
-}
-
 // Zeros every output channel the host gave a buffer for.
-void writeSilence(const ProcessData* data, int32 n) {
+inline void writeSilence(const ProcessData* data, int32 n) {
     if (data->outputs == nullptr || n < 1) return;
     for (int32 b = 0; b < data->numOutputs; ++b) {
         const AudioBusBuffers& bus = data->outputs[b];
@@ -45,13 +36,17 @@ void writeSilence(const ProcessData* data, int32 n) {
 
 // ------------------------------------------------- parameter changes
 
-void applyToEngine(plugin* p, std::size_t k, float v) { engine_set_parameter(&p->engine, parameterInData[k].index, v); }
+template <class P>
+void applyToEngine(P* p, std::size_t k, float v) {
+    ProcessorKind<P>::engineSetParameter(&p->engine, ProcessorKind<P>::parameters->data[k].index, v);
+}
 
 // Brings parameters, parametersSync and the engine together after a state
 // call; the caller holds syncLock.
-void reconcile(plugin* p) {
-    if (p->synced == 0) {
-        for (std::size_t k = 0; k < parameterCount; ++k) {
+template <class P>
+void reconcile(P* p) {
+    if (syncFlagRead(&p->synced) == 0) {
+        for (std::size_t k = 0; k < ProcessorKind<P>::parameterCount; ++k) {
             if (p->stateLoaded != 0) {
                 p->parameters[k] = p->parametersSync[k];
                 applyToEngine(p, k, p->parameters[k]);
@@ -61,7 +56,7 @@ void reconcile(plugin* p) {
             }
         }
     }
-    p->synced = 1;
+    syncFlagWrite(&p->synced, 1);
     p->stateLoaded = 0;
 }
 
@@ -72,13 +67,15 @@ void reconcile(plugin* p) {
 // end's points early is the same as reading them at the end. The end keeps
 // one value per parameter, the last of its queues in order: the engine's
 // setters only store, so the last write is all that shows.
+template <class P>
 struct BlockChanges {
-    float endValue[parameterCount];
-    bool endPending[parameterCount];
+    float endValue[ProcessorKind<P>::parameterCount];
+    bool endPending[ProcessorKind<P>::parameterCount];
 };
 
 // Applies one change; held: the audio thread holds syncLock.
-void applyChange(plugin* p, int k, float f, bool held) {
+template <class P>
+void applyChange(P* p, int k, float f, bool held) {
     // Compared as stored: a double that narrows to the stored value would
     // only write the same float again.
     if (p->parameters[k] == f) return;
@@ -91,10 +88,18 @@ void applyChange(plugin* p, int k, float f, bool held) {
     }
 }
 
-// Applies the start's changes and keeps the end's in `end` (given empty).
-void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChanges* end) {
+// The number of queues in the block's change list (0 without one).
+inline int32 queueCount(const ProcessData* data) {
     IParameterChanges* changes = data->inputParameterChanges;
-    int32 n = changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
+    return changes == nullptr ? 0 : changes->vtbl->getParameterCount(changes);
+}
+
+// Applies the start's changes of the n queues and keeps the end's in `end`
+// (given empty).
+template <class P>
+void processStartParams(P* p, const ProcessData* data, int32 n, bool held, BlockChanges<P>* end) {
+    const ParameterTable& table = *ProcessorKind<P>::parameters;
+    IParameterChanges* changes = data->inputParameterChanges;
     for (int32 i = 0; i < n; ++i) {
         IParamValueQueue* q = changes->vtbl->getParameterData(changes, i);
         if (q == nullptr) continue;
@@ -111,20 +116,23 @@ void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChan
             atEnd = q->vtbl->getPoint(q, m - 1, &offset, &last) == kResultOk && offset >= 1;
         }
         if (!atStart && !atEnd) continue;
-        // An ID that is none of the three acts on Rate, on purpose: the
-        // module has always done so (its lookup falls back to the first
-        // record, as the controller's conversions do), process() cannot
-        // refuse one queue, and skipping it now would change how projects
-        // that send such an ID have always sounded.
-        int k = parameterRecordOfId(q->vtbl->getParameterId(q));
+        // An ID the table does not list acts on Rate (every product's
+        // first record), on purpose: the module has always done so (its
+        // lookup falls back to the first record, as the controller's
+        // conversions do), process() cannot refuse one queue, and skipping
+        // it now would change how projects that send such an ID have always
+        // sounded.
+        int k = parameterTableRecordOfId(table, q->vtbl->getParameterId(q));
         if (k < 0) k = 0;
         // A NaN would poison the delay memory and every later saved state.
-        if (atStart) {
-            const float f = parameterStoredOfNormalized(parameterInData[k], first);
+        // It is looked for before the mapping too: a two-state parameter
+        // would map it to 0.
+        if (atStart && !std::isnan(first)) {
+            const float f = parameterStoredOfNormalized(table.data[k], first);
             if (!std::isnan(f)) applyChange(p, k, f, held);
         }
-        if (atEnd) {
-            const float f = parameterStoredOfNormalized(parameterInData[k], last);
+        if (atEnd && !std::isnan(last)) {
+            const float f = parameterStoredOfNormalized(table.data[k], last);
             if (!std::isnan(f)) {
                 end->endValue[k] = f;
                 end->endPending[k] = true;
@@ -133,49 +141,57 @@ void processStartParams(plugin* p, const ProcessData* data, bool held, BlockChan
     }
 }
 
-void processEndParams(plugin* p, const BlockChanges& end, bool held) {
-    for (std::size_t k = 0; k < parameterCount; ++k) {
+template <class P>
+void processEndParams(P* p, const BlockChanges<P>& end, bool held) {
+    for (std::size_t k = 0; k < ProcessorKind<P>::parameterCount; ++k) {
         if (end.endPending[k]) applyChange(p, static_cast<int>(k), end.endValue[k], held);
     }
 }
 
 // Tries syncLock once and reconciles when it got it.
-bool tryLock(plugin* p) {
+template <class P>
+bool tryLock(P* p) {
     const bool held = syncLockExchange(&p->syncLock, 1) == 0;
     if (held) reconcile(p);
     return held;
 }
 
-}  // namespace
+}  // namespace processor_detail
 
 // ------------------------------------------------------------ activation
 
-tresult pluginSetActive(void* self, TBool state) {
-    plugin* p = pluginOfComponent(self);
+template <class P>
+vst3::tresult ProcessorOf<P>::setActive(void* self, vst3::TBool state) {
+    using Kind = ProcessorKind<P>;
+    P* p = ofComponent(self);
     if (p->mem != nullptr) {
         std::free(p->mem);
         p->mem = nullptr;
     }
-    if (state == 0) return kResultOk;
+    if (state == 0) return vst3::kResultOk;
     p->busesActive = p->inputActive != 0 && p->outputActive != 0 ? 1 : 0;
-    engine_set_sample_rate(&p->engine, p->sampleRate);
-    std::uint64_t n = engine_mem_req(&p->engine);
+    Kind::activate(p);
+    Kind::engineSetSampleRate(&p->engine, p->sampleRate);
+    std::uint64_t n = Kind::engineMemReq(&p->engine);
     if (n != 0) {
         void* block = std::malloc(n);
-        if (block == nullptr) return kOutOfMemory;
+        if (block == nullptr) return vst3::kOutOfMemory;
         p->mem = block;
-        engine_mem_set(&p->engine, block);
+        Kind::engineMemSet(&p->engine, block);
     }
-    engine_reset(&p->engine);
-    feedbackBoundStore(&p->feedbackBound, engine_feedback_reach(&p->engine));
-    return kResultOk;
+    Kind::engineReset(&p->engine);
+    feedbackBoundStore(&p->feedbackBound, Kind::engineFeedbackReach(&p->engine));
+    return vst3::kResultOk;
 }
 
 // ---------------------------------------------------------------- block
 
-tresult pluginProcess(void* self, ProcessData* data) {
-    plugin* p = pluginOfProcessor(self);
-    if (data == nullptr) return kInvalidArgument;
+template <class P>
+vst3::tresult ProcessorOf<P>::process(void* self, vst3::ProcessData* data) {
+    using namespace processor_detail;
+    using Kind = ProcessorKind<P>;
+    P* p = ofProcessor(self);
+    if (data == nullptr) return vst3::kInvalidArgument;
     const fp_env_state fp = fp_env_flush_denormals();
     // A lock taken at block start is kept through the block and given back
     // at its end: one lock operation less at each end than a take and a
@@ -186,30 +202,39 @@ tresult pluginProcess(void* self, ProcessData* data) {
     // the lock kept, nothing runs between the two ends but the block's
     // audio, which reads no shared value. A start that finds the lock busy
     // tries again at the end.
-    const bool heldAtStart = tryLock(p);
-    BlockChanges end{};
-    processStartParams(p, data, heldAtStart, &end);
+    // A block with no queue, nothing left by a state call and no new tail
+    // bound to publish has nothing to do under the lock: it takes none. The
+    // exchange waits for the previous block's stores to drain, about as long
+    // as a short block's audio.
+    const int32 queues = queueCount(data);
+    const bool wanted = queues > 0 || syncFlagRead(&p->synced) == 0;
+    const bool heldAtStart = wanted && tryLock(p);
+    BlockChanges<P> end{};
+    processStartParams(p, data, queues, heldAtStart, &end);
 
-    const int32 n = data->numSamples < 0 ? 0 : data->numSamples;
-    p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
-    p->outputChannels[0] = firstChannel(data->outputs, data->numOutputs);
+    const vst3::int32 n = data->numSamples < 0 ? 0 : data->numSamples;
     // The engine runs only with its delay memory (never while inactive or
     // after a failed activation) and on buffers that exist; a flush of zero
     // samples touches no buffer and still lets pending Rate changes land.
-    const bool buffers = n == 0 || (p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr);
+    const bool buffers = Kind::gatherChannels(p, data) || n == 0;
     if (p->busesActive == 1 && p->mem != nullptr && buffers) {
-        engine_process_block(&p->engine, p->inputChannels, p->outputChannels, static_cast<std::uint64_t>(n));
+        Kind::processBlock(p, static_cast<std::uint64_t>(n));
     } else {
         writeSilence(data, n);
     }
 
-    const bool held = heldAtStart || tryLock(p);
+    // The end wants the lock for the same reasons, or to publish a tail
+    // bound that the gliding gain has moved.
+    const float reach = Kind::engineFeedbackReach(&p->engine);
+    const bool moved =
+        std::bit_cast<std::uint32_t>(reach) != std::bit_cast<std::uint32_t>(feedbackBoundLoad(&p->feedbackBound));
+    const bool held = heldAtStart || ((queues > 0 || syncFlagRead(&p->synced) == 0 || moved) && tryLock(p));
     processEndParams(p, end, held);
     if (held) {
         // Only a block that holds the lock changes the engine's gains.
-        feedbackBoundStore(&p->feedbackBound, engine_feedback_reach(&p->engine));
+        feedbackBoundStore(&p->feedbackBound, reach);
         syncLockRelease(&p->syncLock);
     }
     fp_env_restore(fp);
-    return kResultOk;
+    return vst3::kResultOk;
 }
