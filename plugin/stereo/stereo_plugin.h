@@ -22,14 +22,14 @@ struct stereoPlugin {
     std::uint32_t refCount;
     vst3::FUnknown* context;  // borrowed; non-null marks the object initialized
     ::stereo_engine engine;
-    float sampleRate;                                // of the last setupProcessing
-    float parameters[stereoParameterCount];          // the audio thread's view
-    float parametersSync[stereoParameterCount];      // shared with the state calls, only under syncLock
-    std::uint8_t syncLock;                           // 0 free, 1 held; taken by atomic exchange
-    std::uint8_t synced;                             // 1: parameters and parametersSync reconciled
-    std::uint8_t stateLoaded;                        // 1: setState put values into parametersSync not yet applied
-    std::uint32_t feedbackBound;                     // the feedback gain bound for getTailSamples (feedback_bound.h)
-    float* inputChannels[2];                         // borrowed for one process call; both the one when mono
+    float sampleRate;                            // of the last setupProcessing
+    float parameters[stereoParameterCount];      // the audio thread's view
+    float parametersSync[stereoParameterCount];  // shared with the state calls, only under syncLock
+    std::uint8_t syncLock;                       // 0 free, 1 held; taken by atomic exchange
+    std::uint8_t synced;                         // 1: parameters and parametersSync reconciled
+    std::uint8_t stateLoaded;                    // 1: setState put values into parametersSync not yet applied
+    std::uint32_t feedbackBound;                 // the feedback gain bound for getTailSamples (feedback_bound.h)
+    float* inputChannels[2];                     // borrowed for one process call; both the one when mono
     float* outputChannels[2];
     std::uint8_t busesActive;  // both buses were active at the last setActive(true)
     std::uint8_t inputActive;
