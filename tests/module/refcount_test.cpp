@@ -3,7 +3,8 @@
 // come out exact, and the last release, made on whichever thread gets there,
 // must free the block and what it holds exactly once (AddressSanitizer sees
 // a double free or a leak of the delay memory; the tsan preset runs this
-// under ThreadSanitizer).
+// under ThreadSanitizer). Both products' objects: the counts live in the
+// templates that both are built from, but each product compiles its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "data/descriptions.h"
+#include "data/stereo_descriptions.h"
 #include "plugin/factory.h"
+#include "plugin/stereo/stereo_factory.h"
 #include "vst3/controller.h"
 #include "vst3/processor.h"
 
@@ -61,10 +64,22 @@ FUnknown* hostContext() {
     return &context;
 }
 
+// A module's factory and its two classes.
+struct Product {
+    const char* name;
+    IPluginFactory3* factory;
+    const Uid* processor;
+    const Uid* controller;
+};
+const Product products[] = {
+    {"mono", &factory, &dataPluginCID, &dataControllerCID},
+    {"stereo", &stereoFactory, &dataStereoPluginCID, &dataStereoControllerCID},
+};
+
 // The faces of a new object, block start first.
-std::vector<void*> create(const Uid& cid, int faceCount) {
+std::vector<void*> create(IPluginFactory3* f, const Uid& cid, int faceCount) {
     void* first = nullptr;
-    EXPECT_EQ(factory.vtbl->createInstance(&factory, cid.bytes, Steinberg_FUnknown_iid.bytes, &first), kResultOk);
+    EXPECT_EQ(f->vtbl->createInstance(f, cid.bytes, Steinberg_FUnknown_iid.bytes, &first), kResultOk);
     std::vector<void*> faces;
     for (int i = 0; i < faceCount; ++i) faces.push_back(static_cast<char*>(first) + i * sizeof(void*));
     return faces;
@@ -113,37 +128,44 @@ int releaseEverywhere(const std::vector<void*>& faces) {
 }  // namespace
 
 TEST(ReferenceCounts, ProcessorCountsEveryThreadsReferencesAndFreesOnce) {
-    auto faces = create(dataPluginCID, 3);
-    auto* component = static_cast<IComponent*>(faces[0]);
-    auto* audio = static_cast<IAudioProcessor*>(faces[1]);
-    ASSERT_EQ(component->vtbl->initialize(component, hostContext()), kResultOk);
-    ProcessSetup setup{kRealtime, kSample32, 4096, 48000.0};
-    ASSERT_EQ(audio->vtbl->setupProcessing(audio, &setup), kResultOk);
-    ASSERT_EQ(component->vtbl->setActive(component, 1), kResultOk);  // holds the delay memory now
+    for (const Product& k : products) {
+        SCOPED_TRACE(k.name);
+        auto faces = create(k.factory, *k.processor, 3);
+        auto* component = static_cast<IComponent*>(faces[0]);
+        auto* audio = static_cast<IAudioProcessor*>(faces[1]);
+        ASSERT_EQ(component->vtbl->initialize(component, hostContext()), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, 4096, 48000.0};
+        ASSERT_EQ(audio->vtbl->setupProcessing(audio, &setup), kResultOk);
+        ASSERT_EQ(component->vtbl->setActive(component, 1), kResultOk);  // holds the delay memory now
 
-    hammer(faces, {&Steinberg_Vst_IComponent_iid, &Steinberg_Vst_IAudioProcessor_iid,
-                   &Steinberg_Vst_IProcessContextRequirements_iid, &Steinberg_Vst_IEditController_iid});
-    EXPECT_EQ(addRef(faces[2]), 2u);
-    EXPECT_EQ(release(faces[1]), 1u);
+        hammer(faces, {&Steinberg_Vst_IComponent_iid, &Steinberg_Vst_IAudioProcessor_iid,
+                       &Steinberg_Vst_IProcessContextRequirements_iid, &Steinberg_Vst_IEditController_iid});
+        EXPECT_EQ(addRef(faces[2]), 2u);
+        EXPECT_EQ(release(faces[1]), 1u);
 
-    // Released while active, without terminate: the last release, on a
-    // worker thread, frees the delay memory with the block.
-    EXPECT_EQ(releaseEverywhere(faces), 1);
+        // Released while active, without terminate: the last release, on a
+        // worker thread, frees the delay memory with the block.
+        EXPECT_EQ(releaseEverywhere(faces), 1);
+    }
 }
 
 TEST(ReferenceCounts, ControllerCountsEveryThreadsReferencesAndFreesOnce) {
-    auto faces = create(dataControllerCID, 2);
-    auto* edit = static_cast<IEditController*>(faces[0]);
-    ASSERT_EQ(edit->vtbl->initialize(edit, hostContext()), kResultOk);
-    SharedHandler handler;
-    ASSERT_EQ(edit->vtbl->setComponentHandler(edit, &handler.face), kResultOk);
+    for (const Product& k : products) {
+        SCOPED_TRACE(k.name);
+        auto faces = create(k.factory, *k.controller, 2);
+        auto* edit = static_cast<IEditController*>(faces[0]);
+        ASSERT_EQ(edit->vtbl->initialize(edit, hostContext()), kResultOk);
+        SharedHandler handler;
+        ASSERT_EQ(edit->vtbl->setComponentHandler(edit, &handler.face), kResultOk);
 
-    hammer(faces, {&Steinberg_Vst_IEditController_iid, &Steinberg_Vst_IMidiMapping_iid, &Steinberg_Vst_IComponent_iid});
-    EXPECT_EQ(addRef(faces[1]), 2u);
-    EXPECT_EQ(release(faces[0]), 1u);
+        hammer(faces,
+               {&Steinberg_Vst_IEditController_iid, &Steinberg_Vst_IMidiMapping_iid, &Steinberg_Vst_IComponent_iid});
+        EXPECT_EQ(addRef(faces[1]), 2u);
+        EXPECT_EQ(release(faces[0]), 1u);
 
-    ASSERT_EQ(edit->vtbl->terminate(edit), kResultOk);
-    EXPECT_EQ(releaseEverywhere(faces), 1);
-    EXPECT_EQ(handler.refs.load(), 0) << "the last release gives the handler back once";
-    EXPECT_EQ(handler.releases.load(), 1);
+        ASSERT_EQ(edit->vtbl->terminate(edit), kResultOk);
+        EXPECT_EQ(releaseEverywhere(faces), 1);
+        EXPECT_EQ(handler.refs.load(), 0) << "the last release gives the handler back once";
+        EXPECT_EQ(handler.releases.load(), 1);
+    }
 }
