@@ -1,6 +1,8 @@
 // The mono flanger as a CLAP plug-in: the VST 3 module's engine, parameters,
 // mapping and 12-byte state behind the plug-in object of clap/plugin_of.h.
 // Its CLAP ids 0, 1, 2 are the records' positions (Rate, Amount, Feedback).
+//
+// Names: MonoClap is the mono CLAP plug-in's kind (clap/plugin_of.h).
 #pragma once
 
 #include "clap/plugin_of.h"

@@ -23,6 +23,9 @@
 //   (one stretch of a block through the format's block rule).
 // Element k of `parameters` and of every value array is record k of the
 // table; a CLAP parameter's index is its position in the table's info.
+//
+// Names: ClapPlugin<K> is a product's CLAP object, ClapPluginOf<K> its
+// operations, K the product's kind (MonoClap, StereoClap).
 #pragma once
 
 #include <atomic>
@@ -53,7 +56,7 @@ struct ClapPlugin {
     std::uint32_t adoptedLoad = 0;        // number of the last load taken
     bool unpublished = false;             // parameters changed since the last publish
     std::uint64_t quietRun = 0;           // input samples of silence since the last sound
-    float tailReach = 0.0f;               // the reach tailSamples is for
+    float feedbackBound = 0.0f;           // the feedback gain bound tailSamples is for
     std::uint32_t tailSamples = 0;
 
     // The main thread's; the audio thread reads them only after the host
@@ -66,8 +69,8 @@ struct ClapPlugin {
     Snapshot<words> loaded;
     std::atomic<std::uint32_t> loads{0};           // loads made (main thread's count)
     std::atomic<std::uint32_t> loadsTaken{0};      // the owner's adoptedLoad, for the tail
-    std::atomic<std::uint32_t> publishedReach{0};  // the owner's feedback reach, a float's bits
-    std::atomic<std::uint32_t> loadedReach{0};     // the reach after the last load
+    std::atomic<std::uint32_t> publishedBound{0};  // the owner's feedback gain bound, a float's bits
+    std::atomic<std::uint32_t> loadedBound{0};     // the bound after the last load
     float loadedValues[K::parameterCount];         // the main thread's copy of the last load
 };
 

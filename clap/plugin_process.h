@@ -127,13 +127,13 @@ bool ClapPluginOf<K>::publish(Plugin* s, bool always) {
     }
     bool tailChanged = false;
     const float reach = K::engineFeedbackReach(&s->engine);
-    if (always || bitsOf(reach) != bitsOf(s->tailReach)) {
+    if (always || bitsOf(reach) != bitsOf(s->feedbackBound)) {
         // The tail's logarithm only when the feedback's reach moved.
         const std::uint32_t samples = engine_tail_count(reach, s->sampleRate);
         tailChanged = samples != s->tailSamples;
         s->tailSamples = samples;
-        s->tailReach = reach;
-        s->publishedReach.store(bitsOf(reach), std::memory_order_release);
+        s->feedbackBound = reach;
+        s->publishedBound.store(bitsOf(reach), std::memory_order_release);
     }
     // After the reach: a reader that sees the load taken sees its reach.
     s->loadsTaken.store(s->adoptedLoad, std::memory_order_release);
@@ -152,10 +152,10 @@ void ClapPluginOf<K>::currentValues(const Plugin* s, float values[K::parameterCo
 template <class K>
 std::uint32_t ClapPluginOf<K>::tail(const Plugin* s) {
     const std::uint32_t taken = s->loadsTaken.load(std::memory_order_acquire);
-    float reach = std::bit_cast<float>(s->publishedReach.load(std::memory_order_acquire));
+    float reach = std::bit_cast<float>(s->publishedBound.load(std::memory_order_acquire));
     if (s->loads.load(std::memory_order_acquire) != taken) {
         // The engine's gain will move from where it is to the loaded one.
-        const float loaded = std::bit_cast<float>(s->loadedReach.load(std::memory_order_acquire));
+        const float loaded = std::bit_cast<float>(s->loadedBound.load(std::memory_order_acquire));
         if (loaded > reach) reach = loaded;
     }
     return engine_tail_count(reach, s->sampleRate);

@@ -76,7 +76,7 @@ bool stateLoad(const clap::clap_plugin_t* plugin, const clap::clap_istream_t* st
     const std::uint32_t number = s->loads.load(std::memory_order_relaxed) + 1;
     w[K::parameterCount] = number;
     s->loaded.write(w);
-    s->loadedReach.store(std::bit_cast<std::uint32_t>(reach), std::memory_order_release);
+    s->loadedBound.store(std::bit_cast<std::uint32_t>(reach), std::memory_order_release);
     s->loads.store(number, std::memory_order_release);
     // The host's rescan is a main-thread call.
     if (mainThread) s->host.rescanParams(clap::CLAP_PARAM_RESCAN_VALUES);

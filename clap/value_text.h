@@ -6,6 +6,8 @@
 // parameter (the bypass switch) shows and reads "Off" and "On", as the
 // VST 3 controller does. Every function takes the parameter by its position
 // in a product's table.
+//
+// Names: clap is what every CLAP plug-in of the library shares.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,9 @@
 // Constant descriptions of the stereo plug-in: its own class IDs and names
 // (vendor, version and categories are the mono module's), its buses, and
 // its LV2 URI and CLAP id.
+//
+// Names: dataStereo is the stereo plug-in's description data, beside the
+// mono's data.
 #pragma once
 
 #include "data/descriptions.h"
