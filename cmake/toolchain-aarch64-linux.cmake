@@ -18,6 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(SWEEPCOMB_QEMU NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SWEEPCOMB_QEMU} -L /usr/${SWEEPCOMB_CROSS_PREFIX})
+# The guest's libraries are the cross toolchain's, the same glibc as its
+# loader: where Debian's arm64 multiarch libraries are installed too, the
+# loader would otherwise take their libc from the host's ld.so.cache, a
+# different build of glibc than the loader itself, and every program that
+# starts a thread hangs in pthread_create.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SWEEPCOMB_QEMU} -L /usr/${SWEEPCOMB_CROSS_PREFIX}
+    -E LD_LIBRARY_PATH=/usr/${SWEEPCOMB_CROSS_PREFIX}/lib)
 # Emulated code runs many times slower: the exhaustive tests take a sample.
 set(SWEEPCOMB_TESTS_EMULATED ON)

@@ -4,6 +4,12 @@
 // Element k of every per-parameter array (the controller's values, the
 // processor's two arrays, the 12-byte state) belongs to record k of
 // parameterInData: Rate, Amount, Feedback.
+//
+// Names: parameter is the tables, their flags and their rules. A parameter has
+// two indices: its position in parameterInfo (what hosts count) and its
+// record in parameterInData (what every value array uses); parameterInfoToDataIndex
+// maps one to the other (the identity here) and parameterRecordOfId goes from
+// an ID to the record in one step.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,9 @@
 // Constant descriptions of the stereo plug-in: its own class IDs and names
 // (vendor, version and categories are the mono module's), its buses, and
-// its LV2 URI.
+// its LV2 URI and CLAP id.
+//
+// Names: dataStereo is the stereo plug-in's description data, beside the
+// mono's data.
 #pragma once
 
 #include "data/descriptions.h"
@@ -14,12 +17,18 @@ extern const vst3::Uid dataStereoControllerCID;
 
 inline constexpr const char* dataStereoProductName = "Dravenholt flanger example (stereo)";
 inline constexpr const char* dataStereoControllerName = "Dravenholt flanger example (stereo) Controller";
+inline constexpr const char* dataStereoProductDescription =
+    "A stereo flanger: a comb filter over a short ring memory on each channel, swept by sine LFOs a Spread apart";
 extern const vst3::char16 dataStereoProductNameW[64];
 extern const vst3::char16 dataStereoControllerNameW[64];
 
 // The LV2 plug-in's URI, beside the mono one in the same bundle. Hosts store
 // it in their sessions: never change it.
 inline constexpr const char* dataLv2StereoPluginUri = "urn:vormaxel:sweepcomb-stereo";
+
+// The CLAP plug-in's id, beside the mono one in the same factory. Hosts
+// store it in their projects: never change it.
+inline constexpr const char* dataStereoClapPluginId = "com.vormaxel.sweepcomb-stereo";
 
 // The main buses: a stereo input (or, when the host arranges it, a mono one
 // whose channel feeds both sides) and a stereo output.

@@ -4,6 +4,8 @@
 // two arrays, the controller's values, the values of its state) belongs to
 // record k of stereoParameterInData, whose `index` is the stereo engine's
 // parameter index (dsp/stereo_engine.h).
+//
+// Names: stereoParameter is the stereo plug-in's table, its IDs and records.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,8 @@
 // other than this version's, or a value that is not finite refuses it. A
 // later version keeps the tag, raises the version and may add values; it
 // reads every earlier one. Saved projects and presets hold these bytes.
+//
+// Names: stereoState is the stereo plug-in's state (this codec).
 #pragma once
 
 #include <bit>

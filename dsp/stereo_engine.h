@@ -16,6 +16,9 @@
 //
 // Like the engine it owns no memory: the caller asks stereo_engine_mem_req,
 // allocates one block and lends it with stereo_engine_mem_set.
+//
+// Names: stereo_engine_ is an operation on the whole stereo effect, as every
+// plug-in format calls it; stereo_param_ its parameter indices.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,11 @@
 // anything else is refused and changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "data/stereo_descriptions.h"
 #include "data/stereo_parameters.h"
@@ -35,13 +38,21 @@ fuzz::StateSink save(fuzz::Component* c) {
     return s;
 }
 
+// Value k as the format's description places it: after the 8-byte header,
+// a little-endian float each.
+float valueAt(const std::vector<std::uint8_t>& b, std::size_t k) {
+    std::uint32_t u = 0;
+    for (std::size_t i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(b[8 + 4 * k + i]) << (8 * i);
+    return std::bit_cast<float>(u);
+}
+
 // Whether these bytes are a state of this format: the same answer as the
 // codec's, worked out here from the format's description.
 bool isState(const std::vector<std::uint8_t>& b) {
     if (b.size() < stereoStateSize) return false;
     if (std::memcmp(b.data(), "SCST\x01\x00\x00\x00", 8) != 0) return false;
     for (std::size_t k = 0; k < stereoParameterCount; ++k) {
-        if (!std::isfinite(fuzz::floatAt(b.data() + 8 + 4 * k))) return false;
+        if (!std::isfinite(valueAt(b, k))) return false;
     }
     return true;
 }
@@ -72,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (taken) {
         float limited[stereoParameterCount];
         for (std::size_t k = 0; k < stereoParameterCount; ++k) {
-            const double v = static_cast<double>(fuzz::floatAt(s.bytes.data() + 8 + 4 * k));
+            const double v = static_cast<double>(valueAt(s.bytes, k));
             limited[k] = static_cast<float>(parameterAdjustPlain(stereoParameterInData[k], v));
             fuzz::check(static_cast<float>(controller->parameters[k]) == limited[k], "the controller holds it limited");
         }

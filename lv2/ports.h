@@ -1,6 +1,8 @@
 // The LV2 plug-ins' ports, in the order their Turtle lists them: one control
 // input per parameter (port k is record k of the plug-in's parameter table),
 // then the audio inputs, then the audio outputs.
+//
+// Names: lv2 marks the LV2 plug-ins' own constants.
 #pragma once
 
 #include <cstdint>

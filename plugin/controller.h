@@ -1,5 +1,7 @@
 // The edit controller object: the IEditController face and an IMidiMapping
 // face over one block, with its own copy of the three plain values.
+//
+// Names: controller is the mono edit controller object and its operations.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,9 @@ struct ControllerKind<controller> {
         return ::stateDecode(bytes, n, values);
     }
 };
+
+// Compiled once, in plugin/controller_object.cpp; other files use that copy.
+extern template struct ControllerOf<controller>;
 
 // The operations by the names of the slots hosts call, and the tables.
 inline constexpr auto controllerQueryInterface = ControllerOf<controller>::queryInterface;

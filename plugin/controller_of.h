@@ -12,6 +12,9 @@
 //
 // The operations are defined in controller_ops.h; each product instantiates
 // ControllerOf<C> once.
+//
+// Names: ControllerOf<C> is the controller's operations over the object C,
+// ControllerKind<C> what a product gives them, controller_detail their helpers.
 #pragma once
 
 #include "plugin/object.h"

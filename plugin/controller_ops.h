@@ -61,12 +61,9 @@ inline double switchValue(const TChar* text) {
 // release a controller after terminate without clearing the handler first.
 template <class C>
 uint32 release(C* c) {
-    if (c->refCount == 1 && c->componentHandler != nullptr) {
-        IComponentHandler* h = c->componentHandler;
-        c->componentHandler = nullptr;
-        h->vtbl->release(h);
-    }
-    return objectRelease(c);
+    return objectRelease(c, [](C* last) {
+        if (last->componentHandler != nullptr) last->componentHandler->vtbl->release(last->componentHandler);
+    });
 }
 
 template <class C, int face>

@@ -3,6 +3,9 @@
 // processor and controller objects. A module's Product type gives, as
 // static members, `classes` (its two ClassText records, processor first)
 // and `create(index, iid, obj)`, which makes an object of class `index`.
+//
+// Names: FactoryOf<Product> is the factory's operations over a module's
+// Product.
 #pragma once
 
 #include <cstdlib>

@@ -2,6 +2,9 @@
 // IProcessContextRequirements) over one block, the flanger engine, the two
 // arrays of parameter values, the lock shared with the state calls and the
 // word getTailSamples reads.
+//
+// Names: plugin is the mono processor object and its operations (pluginProcess,
+// pluginVtblIComponent, the face steps pluginOf*).
 #pragma once
 
 #include <cstdint>
@@ -22,14 +25,14 @@ struct plugin {
     std::uint32_t refCount;
     vst3::FUnknown* context;  // borrowed; non-null marks the object initialized
     ::engine engine;
-    float sampleRate;          // of the last setupProcessing
-    float parameters[3];       // the audio thread's view
-    float parametersSync[3];   // shared with the state calls, only under syncLock
-    std::uint8_t syncLock;     // 0 free, 1 held; taken by atomic exchange
-    std::uint8_t synced;       // 1: parameters and parametersSync reconciled since the last state call
-    std::uint8_t stateLoaded;  // 1: setState put values into parametersSync not yet applied
-    std::uint32_t tailReach;   // the feedback gain bound for getTailSamples (tail_reach.h)
-    float* inputChannels[1];   // borrowed for one process call
+    float sampleRate;             // of the last setupProcessing
+    float parameters[3];          // the audio thread's view
+    float parametersSync[3];      // shared with the state calls, only under syncLock
+    std::uint8_t syncLock;        // 0 free, 1 held; taken by atomic exchange
+    std::uint8_t synced;          // 1: parameters and parametersSync reconciled since the last state call
+    std::uint8_t stateLoaded;     // 1: setState put values into parametersSync not yet applied
+    std::uint32_t feedbackBound;  // the feedback gain bound for getTailSamples (feedback_bound.h)
+    float* inputChannels[1];      // borrowed for one process call
     float* outputChannels[1];
     std::uint8_t busesActive;  // both buses were active at the last setActive(true)
     std::uint8_t inputActive;
@@ -82,6 +85,9 @@ struct ProcessorKind<plugin> {
         engine_process_block(&p->engine, p->inputChannels, p->outputChannels, n);
     }
 };
+
+// Compiled once, in plugin/plugin_object.cpp; other files use that copy.
+extern template struct ProcessorOf<plugin>;
 
 // The operations by the names of the slots hosts call, and the tables.
 inline constexpr auto pluginQueryInterface = ProcessorOf<plugin>::queryInterface;

@@ -8,7 +8,7 @@
 // alike: vtblIComponent, vtblIAudioProcessor, vtblIProcessContextRequirements
 // and refCount first (the object convention, plugin/object.h), then context,
 // engine, sampleRate, parameters, parametersSync, syncLock, synced,
-// stateLoaded, tailReach, inputChannels, outputChannels, busesActive,
+// stateLoaded, feedbackBound, inputChannels, outputChannels, busesActive,
 // inputActive, outputActive and mem.
 //
 // What differs is the product's ProcessorKind<P>, a specialisation that
@@ -24,6 +24,9 @@
 // The operations are defined in processor_faces.h, processor_setup.h,
 // processor_block.h and processor_state.h; each product instantiates
 // ProcessorOf<P> once, in the file that defines its object's tables.
+//
+// Names: ProcessorOf<P> is the processor's operations over the object P,
+// ProcessorKind<P> what a product gives them, processor_detail their helpers.
 #pragma once
 
 #include "plugin/object.h"

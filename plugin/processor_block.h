@@ -10,9 +10,9 @@
 
 #include "data/parameters.h"
 #include "dsp/fp_env.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/processor.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 namespace processor_detail {
 
@@ -116,8 +116,14 @@ void processStartParams(P* p, const ProcessData* data, int32 n, bool held, Block
             atEnd = q->vtbl->getPoint(q, m - 1, &offset, &last) == kResultOk && offset >= 1;
         }
         if (!atStart && !atEnd) continue;
+        // An ID the table does not list acts on Rate (every product's
+        // first record), on purpose: the module has always done so (its
+        // lookup falls back to the first record, as the controller's
+        // conversions do), process() cannot refuse one queue, and skipping
+        // it now would change how projects that send such an ID have always
+        // sounded.
         int k = parameterTableRecordOfId(table, q->vtbl->getParameterId(q));
-        if (k < 0) k = 0;  // an unknown ID acts on Rate
+        if (k < 0) k = 0;
         // A NaN would poison the delay memory and every later saved state.
         // It is looked for before the mapping too: a two-state parameter
         // would map it to 0.
@@ -174,7 +180,7 @@ vst3::tresult ProcessorOf<P>::setActive(void* self, vst3::TBool state) {
         Kind::engineMemSet(&p->engine, block);
     }
     Kind::engineReset(&p->engine);
-    tailReachStore(&p->tailReach, Kind::engineFeedbackReach(&p->engine));
+    feedbackBoundStore(&p->feedbackBound, Kind::engineFeedbackReach(&p->engine));
     return vst3::kResultOk;
 }
 
@@ -219,14 +225,17 @@ vst3::tresult ProcessorOf<P>::process(void* self, vst3::ProcessData* data) {
 
     // The end wants the lock for the same reasons, or to publish a tail
     // bound that the gliding gain has moved.
-    const float reach = Kind::engineFeedbackReach(&p->engine);
-    const bool moved =
-        std::bit_cast<std::uint32_t>(reach) != std::bit_cast<std::uint32_t>(tailReachLoad(&p->tailReach));
+    const bool moved = std::bit_cast<std::uint32_t>(Kind::engineFeedbackReach(&p->engine)) !=
+                       std::bit_cast<std::uint32_t>(feedbackBoundLoad(&p->feedbackBound));
     const bool held = heldAtStart || ((queues > 0 || syncFlagRead(&p->synced) == 0 || moved) && tryLock(p));
     processEndParams(p, end, held);
     if (held) {
-        // Only a block that holds the lock changes the engine's gains.
-        tailReachStore(&p->tailReach, reach);
+        // Only a block that holds the lock changes the engine's gains. The
+        // bound is read again here, after the end's changes and whatever
+        // state the lock taken at the end brought in (tryLock reconciles):
+        // one read before them would publish a bound below a loaded
+        // Feedback that a state call had just raised it to.
+        feedbackBoundStore(&p->feedbackBound, Kind::engineFeedbackReach(&p->engine));
         syncLockRelease(&p->syncLock);
     }
     fp_env_restore(fp);

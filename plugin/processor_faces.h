@@ -16,11 +16,7 @@ using namespace vst3;
 // active processor without terminate must not leave it behind.
 template <class P>
 uint32 release(P* p) {
-    if (p->refCount == 1 && p->mem != nullptr) {
-        std::free(p->mem);
-        p->mem = nullptr;
-    }
-    return objectRelease(p);
+    return objectRelease(p, [](P* last) { std::free(last->mem); });
 }
 
 // The three slots every face starts with, for face number `face`.

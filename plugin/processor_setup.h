@@ -10,9 +10,9 @@
 #include "data/parameters.h"
 #include "dsp/engine.h"
 #include "dsp/engine_block.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/processor.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 namespace processor_detail {
 
@@ -49,7 +49,7 @@ vst3::tresult ProcessorOf<P>::initialize(void* self, vst3::FUnknown* context) {
     syncLockRelease(&p->syncLock);
     syncFlagWrite(&p->synced, 1);
     p->stateLoaded = 0;
-    tailReachStore(&p->tailReach, Kind::engineFeedbackReach(&p->engine));
+    feedbackBoundStore(&p->feedbackBound, Kind::engineFeedbackReach(&p->engine));
     p->busesActive = 0;
     p->inputActive = 0;
     p->outputActive = 0;
@@ -166,7 +166,7 @@ template <class P>
 vst3::uint32 ProcessorOf<P>::getTailSamples(void* self) {
     P* p = ofProcessor(self);
     static_assert(vst3::kInfiniteTail == UINT32_MAX);  // never claimed: engine_tail_count stops below it
-    return engine_tail_count(tailReachLoad(&p->tailReach), p->sampleRate);
+    return engine_tail_count(feedbackBoundLoad(&p->feedbackBound), p->sampleRate);
 }
 
 // ------------------------------------------- IProcessContextRequirements

@@ -10,22 +10,18 @@
 
 #include "data/parameters.h"
 #include "dsp/engine.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/processor.h"
 #include "plugin/state_read.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 namespace processor_detail {
 
-// The state side waits; the audio side only ever tries once.
+// The state side waits; the audio side only ever tries once. Given back
+// with syncLockRelease (sync_lock.h), as the audio thread gives it back.
 template <class P>
 void syncLockTake(P* p) {
     while (syncLockExchange(&p->syncLock, 1) != 0) yieldProcessor();
-}
-
-template <class P>
-void syncLockGiveBack(P* p) {
-    syncLockRelease(&p->syncLock);
 }
 
 }  // namespace processor_detail
@@ -39,7 +35,7 @@ vst3::tresult ProcessorOf<P>::getState(void* self, vst3::IBStream* s) {
     processor_detail::syncLockTake(p);
     for (std::size_t k = 0; k < Kind::parameterCount; ++k) values[k] = p->parametersSync[k];
     syncFlagWrite(&p->synced, 0);
-    processor_detail::syncLockGiveBack(p);
+    syncLockRelease(&p->syncLock);
     unsigned char bytes[Kind::stateSize];
     Kind::stateEncode(values, bytes);
     // One write, not continued when short: a host's stream that takes fewer
@@ -74,11 +70,11 @@ vst3::tresult ProcessorOf<P>::setState(void* self, vst3::IBStream* s) {
         if (records[k].index == engine_param_feedback) {
             // The engine's gain moves from where it is to the loaded one.
             float loaded = std::fabs(engine_feedback_gain(limited[k]));
-            float reach = tailReachLoad(&p->tailReach);
-            if (loaded > reach) tailReachStore(&p->tailReach, loaded);
+            float reach = feedbackBoundLoad(&p->feedbackBound);
+            if (loaded > reach) feedbackBoundStore(&p->feedbackBound, loaded);
         }
     }
     p->stateLoaded = 1;
-    processor_detail::syncLockGiveBack(p);
+    syncLockRelease(&p->syncLock);
     return vst3::kResultOk;
 }

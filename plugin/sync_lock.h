@@ -6,6 +6,9 @@
 // The compiler's atomic builtins work on the plain byte inside the malloc'ed
 // object on every toolchain we build with, including C++ libraries that lack
 // std::atomic_ref.
+//
+// Names: syncLock is the lock and its operations, syncFlag the flag read
+// beside it.
 #pragma once
 
 #include <cstdint>

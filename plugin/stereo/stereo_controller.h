@@ -1,5 +1,7 @@
 // The stereo edit controller object: the mono controller's faces and fields
 // with the seven plain values of the stereo plug-in (plugin/controller_of.h).
+//
+// Names: stereoController is the stereo edit controller object.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +31,7 @@ struct ControllerKind<stereoController> {
         return stereoStateDecode(bytes, n, values);
     }
 };
+
+// Compiled once, in plugin/stereo/stereo_objects.cpp; other files use that
+// copy.
+extern template struct ControllerOf<stereoController>;

@@ -13,10 +13,9 @@ namespace {
 
 struct StereoProduct {
     static constexpr ClassText classes[2] = {
-        {&dataStereoPluginCID, dataAudioEffectCategory, dataStereoProductName, &dataStereoProductNameW,
-         kDistributable, dataSubCategories},
-        {&dataStereoControllerCID, dataControllerCategory, dataStereoControllerName, &dataStereoControllerNameW, 0,
-         ""},
+        {&dataStereoPluginCID, dataAudioEffectCategory, dataStereoProductName, &dataStereoProductNameW, kDistributable,
+         dataSubCategories},
+        {&dataStereoControllerCID, dataControllerCategory, dataStereoControllerName, &dataStereoControllerNameW, 0, ""},
     };
     static tresult create(int index, FIDString iid, void** obj) {
         return index == 0 ? ProcessorOf<stereoPlugin>::create(iid, obj)

@@ -1,6 +1,8 @@
 // The stereo processor object: the mono processor's faces and fields over
 // the stereo engine, with seven parameter values, two channels each way and
 // the input arrangement the host chose (plugin/processor.h).
+//
+// Names: stereoPlugin is the stereo processor object.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +22,14 @@ struct stereoPlugin {
     std::uint32_t refCount;
     vst3::FUnknown* context;  // borrowed; non-null marks the object initialized
     ::stereo_engine engine;
-    float sampleRate;                                // of the last setupProcessing
-    float parameters[stereoParameterCount];          // the audio thread's view
-    float parametersSync[stereoParameterCount];      // shared with the state calls, only under syncLock
-    std::uint8_t syncLock;                           // 0 free, 1 held; taken by atomic exchange
-    std::uint8_t synced;                             // 1: parameters and parametersSync reconciled
-    std::uint8_t stateLoaded;                        // 1: setState put values into parametersSync not yet applied
-    std::uint32_t tailReach;                         // the feedback gain bound for getTailSamples
-    float* inputChannels[2];                         // borrowed for one process call; both the one when mono
+    float sampleRate;                            // of the last setupProcessing
+    float parameters[stereoParameterCount];      // the audio thread's view
+    float parametersSync[stereoParameterCount];  // shared with the state calls, only under syncLock
+    std::uint8_t syncLock;                       // 0 free, 1 held; taken by atomic exchange
+    std::uint8_t synced;                         // 1: parameters and parametersSync reconciled
+    std::uint8_t stateLoaded;                    // 1: setState put values into parametersSync not yet applied
+    std::uint32_t feedbackBound;                 // the feedback gain bound for getTailSamples (feedback_bound.h)
+    float* inputChannels[2];                     // borrowed for one process call; both the one when mono
     float* outputChannels[2];
     std::uint8_t busesActive;  // both buses were active at the last setActive(true)
     std::uint8_t inputActive;
@@ -96,3 +98,7 @@ struct ProcessorKind<stereoPlugin> {
         stereo_engine_process_block(&p->engine, p->inputChannels, p->outputChannels, n);
     }
 };
+
+// Compiled once, in plugin/stereo/stereo_objects.cpp; other files use that
+// copy.
+extern template struct ProcessorOf<stereoPlugin>;

@@ -4,7 +4,8 @@
 # headless, in a temporary prefix of its own that is removed at the end. The
 # render comparison also needs the Linux build of the same tree
 # (build/release), which is brought up to date first. Prints ctest's closing
-# line, or "N passed, N failed" when a build step fails.
+# line, or "N passed, N failed" when a build step fails; then any Wine start
+# that failed and was made once more (tests/windows/wine-run.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -31,3 +32,12 @@ trap cleanup EXIT
 # prefix too.
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" || fail "the Windows build failed"
 ctest --preset windows -j "$jobs"
+status=$?
+# Starts that Wine failed and tests/windows/wine-run.sh made again: shown,
+# since ctest prints a passing test's output nowhere else.
+retried=$(grep -h '^wine-run: ' build/windows/Testing/Temporary/LastTest.log 2>/dev/null)
+if [ -n "$retried" ]; then
+  echo "=== windows: $(grep -c 'starting it once more' <<<"$retried") Wine starts failed and were made again:"
+  echo "$retried"
+fi
+exit "$status"

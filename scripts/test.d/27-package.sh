@@ -75,7 +75,7 @@ check "the Windows CLAP plug-in is an x86-64 DLL" \
   bash -c 'file -b "$1" | grep -q "PE32+ executable (DLL).*x86-64"' _ "$tmp/x/$name/clap/x86_64-win/sweepcomb.clap"
 clap_render=build/release/tests/clap/clap_render_fixed
 for side in "x86-64:x86_64-linux:$clap_render" \
-            "aarch64:aarch64-linux:qemu-aarch64;-L;/usr/aarch64-linux-gnu;build/arm64-linux/tests/clap/clap_render_fixed"; do
+            "aarch64:aarch64-linux:qemu-aarch64;-L;/usr/aarch64-linux-gnu;-E;LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib;build/arm64-linux/tests/clap/clap_render_fixed"; do
   what=${side%%:*} rest=${side#*:}
   check "the packaged $what CLAP plug-in renders as the x86-64 build's own" cmake \
     "-DRENDER_A=$clap_render" -DBUNDLE_A=build/release/clap/sweepcomb.clap \
@@ -85,7 +85,7 @@ done
 # The unpacked bundle loads in the fixed render of x86-64 and of aarch64
 # (under emulation), each finding its own folder, and plays as the build's.
 render=build/release/tests/platform/platform_render_fixed
-for side in "x86-64:$render" "aarch64:qemu-aarch64;-L;/usr/aarch64-linux-gnu;build/arm64-linux/tests/platform/platform_render_fixed"; do
+for side in "x86-64:$render" "aarch64:qemu-aarch64;-L;/usr/aarch64-linux-gnu;-E;LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib;build/arm64-linux/tests/platform/platform_render_fixed"; do
   check "the packaged bundle renders on ${side%%:*} as the x86-64 build's own" cmake \
     "-DRENDER_A=$render" -DBUNDLE_A=build/release/sweepcomb.vst3 \
     "-DRENDER_B=${side#*:}" "-DBUNDLE_B=$tmp/x/$name/sweepcomb.vst3" \

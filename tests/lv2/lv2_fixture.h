@@ -58,6 +58,8 @@ struct UriMap {
 
 using reference::idOf;
 using reference::plainOf;
+using reference::stereoPlainOf;
+using reference::StereoVst3;
 using reference::testSignal;
 using reference::Vst3;
 

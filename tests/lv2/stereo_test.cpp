@@ -1,6 +1,7 @@
 // The stereo LV2 plug-in in the same bundle: its description as lilv reads
 // it (ports, the "enabled" switch, the stereo port groups, the presets), the
-// stereo VST 3 module's bits with changes once per block, what it does
+// stereo VST 3 module's bits (and the stereo CLAP plug-in's: the three
+// formats) with changes once per block, what it does
 // without its buffers, and end to end through Debian's lv2apply.
 #include <lv2/core/lv2.h>
 #include <lv2/port-groups/port-groups.h>
@@ -20,6 +21,7 @@
 
 #include "lv2/ports.h"
 #include "stereo_fixture.h"
+#include "tests/common/clap_driver.h"
 
 using namespace lv2test;
 
@@ -153,9 +155,10 @@ TEST(Lv2Stereo, PresetsWithTheStereoControls) {
     EXPECT_EQ(got["Gentle width"].at("mix"), 35.0f);
 }
 
-// Both formats over two channels of the test signal in blocks of `block`,
-// the start values from x0, then each control changing with chance
-// 1/every per block. Returns the first differing sample, or -1.
+// The three formats over two channels of the test signal in blocks of
+// `block`, the start values from x0, then each control changing with chance
+// 1/every per block (a control set before run(), an event at time 0, a
+// point at offset 0). Returns the first differing sample, or -1.
 long firstDifference(double rate, std::uint32_t block, bool inPlace, unsigned every, unsigned s) {
     std::mt19937 rng(s);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -169,11 +172,14 @@ long firstDifference(double rate, std::uint32_t block, bool inPlace, unsigned ev
     }
     StereoVst3 vst3;
     vst3.start(rate, static_cast<vst3::int32>(block), x0);
+    reference::Stereo clap;
+    clap.start(rate, block, x0, inPlace);
     const std::size_t n = std::max<std::size_t>(24000, 12u * block);
     const std::vector<float> left = testSignal(n, s), right = testSignal(n, s + 1);
     std::vector<float> in[2] = {std::vector<float>(block), std::vector<float>(block)};
     std::vector<float> out[2] = {std::vector<float>(block), std::vector<float>(block)};
     std::vector<float> want[2] = {std::vector<float>(block), std::vector<float>(block)};
+    std::vector<float> clapOut[2] = {std::vector<float>(block), std::vector<float>(block)};
     lv2.connectControls();
     for (std::uint32_t c = 0; c < 2; ++c) {
         lv2.connect(lv2StereoPortInput + c, in[c].data());
@@ -184,10 +190,12 @@ long firstDifference(double rate, std::uint32_t block, bool inPlace, unsigned ev
     for (std::size_t pos = 0; pos < n; pos += block) {
         const auto m = static_cast<std::uint32_t>(std::min<std::size_t>(block, n - pos));
         host::ParameterChanges changes;
+        clap_host::EventList events;
         for (std::size_t k = 0; k < stereoParameterCount && pos > 0; ++k) {
             if (rng() % every != 0) continue;
             const double x = unit(rng);
             changes.add(stereoParameterInfo[k].id).add(0, x);
+            events.param(0, static_cast<clap::clap_id>(k), x);  // CLAP ids are the positions
             lv2.controls[k] = stereoPortOf(k, x);
         }
         std::copy_n(&left[pos], m, in[0].begin());
@@ -196,11 +204,16 @@ long firstDifference(double rate, std::uint32_t block, bool inPlace, unsigned ev
         const float* x[2] = {&left[pos], &right[pos]};
         float* y[2] = {want[0].data(), want[1].data()};
         vst3.block(x, y, static_cast<vst3::int32>(m), changes);
+        float* z[2] = {clapOut[0].data(), clapOut[1].data()};
+        clap.blockChannels(x, z, m, events);
         for (int c = 0; c < 2; ++c) {
             const float* got = inPlace ? in[c].data() : out[c].data();
             for (std::uint32_t i = 0; i < m; ++i) {
-                if (std::bit_cast<std::uint32_t>(got[i]) != std::bit_cast<std::uint32_t>(want[c][i])) {
-                    ADD_FAILURE() << "channel " << c << ": LV2 " << got[i] << ", VST 3 " << want[c][i];
+                const std::uint32_t wanted = std::bit_cast<std::uint32_t>(want[c][i]);
+                if (std::bit_cast<std::uint32_t>(got[i]) != wanted ||
+                    std::bit_cast<std::uint32_t>(clapOut[c][i]) != wanted) {
+                    ADD_FAILURE() << "channel " << c << ": LV2 " << got[i] << ", CLAP " << clapOut[c][i] << ", VST 3 "
+                                  << want[c][i];
                     return static_cast<long>(pos + i);
                 }
                 if (std::isfinite(want[c][i]))
@@ -212,16 +225,16 @@ long firstDifference(double rate, std::uint32_t block, bool inPlace, unsigned ev
     return -1;
 }
 
-class Lv2StereoMatchesVst3 : public ::testing::TestWithParam<std::tuple<std::uint32_t, bool>> {};
+class StereoThreeFormatsMatch : public ::testing::TestWithParam<std::tuple<std::uint32_t, bool>> {};
 
-TEST_P(Lv2StereoMatchesVst3, BitForBitWithChangesOncePerBlock) {
+TEST_P(StereoThreeFormatsMatch, BitForBitWithChangesOncePerBlock) {
     const auto [block, inPlace] = GetParam();
     const unsigned s = seed();
     SCOPED_TRACE(testing::Message() << "SWEEPCOMB_SEED=" << s);
     EXPECT_EQ(firstDifference(48000.0, block, inPlace, block == 1 ? 97 : 3, s), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlocksBuffers, Lv2StereoMatchesVst3,
+INSTANTIATE_TEST_SUITE_P(BlocksBuffers, StereoThreeFormatsMatch,
                          ::testing::Combine(::testing::Values(1u, 32u, 256u, 4096u), ::testing::Bool()),
                          [](const auto& p) {
                              return std::to_string(std::get<0>(p.param)) +

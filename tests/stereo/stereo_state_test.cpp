@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "stereo_fixture.h"
+#include "tests/state_bytes.h"
 
 using namespace testing_stereo;
 
@@ -60,7 +61,7 @@ TEST(StereoState, RefusedWholeAndNothingChanges) {
     version0[4] = 0;
     longer.push_back(0);
     shorter.pop_back();
-    const std::vector<std::uint8_t> monoState = {0, 0, 0x80, 0x3F, 0, 0, 0x48, 0x42, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> monoState = ::stateBytes(1.0f, 50.0f, 0.0f);  // the mono's defaults
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;

@@ -12,6 +12,8 @@
 // raises it as it queues its values, as these reach the engine at the next
 // block. The word is read and written by the compiler's atomic builtins, as
 // syncLock is.
+//
+// Names: feedbackBound is the word and its two operations.
 #pragma once
 
 #include <bit>
@@ -19,10 +21,10 @@
 
 static_assert(__atomic_always_lock_free(sizeof(std::uint32_t), 0), "the audio thread must never wait");
 
-inline void tailReachStore(std::uint32_t* word, float reach) {
+inline void feedbackBoundStore(std::uint32_t* word, float reach) {
     __atomic_store_n(word, std::bit_cast<std::uint32_t>(reach), __ATOMIC_RELEASE);
 }
 
-inline float tailReachLoad(const std::uint32_t* word) {
+inline float feedbackBoundLoad(const std::uint32_t* word) {
     return std::bit_cast<float>(__atomic_load_n(word, __ATOMIC_ACQUIRE));
 }
