@@ -63,8 +63,7 @@ std::string presetClassIdText(const char cid[16]) {
 
 std::vector<std::uint8_t> presetWrite(const char cid[16], const std::vector<std::uint8_t>& component,
                                       const std::vector<std::uint8_t>* controller) {
-    std::vector<std::uint8_t> out;
-    out.insert(out.end(), {'V', 'S', 'T', '3'});
+    std::vector<std::uint8_t> out{'V', 'S', 'T', '3'};
     putLE(out, 1, 4);
     std::string id = presetClassIdText(cid);
     out.insert(out.end(), id.begin(), id.end());
