@@ -3,7 +3,7 @@
 // the flush-to-zero switch and its restore, the lock's take and release, the
 // host's queue calls (read once per block for both ends), the Rate mapping,
 // the engine's share of a Rate change, the finite check of the output and the zeroing
-// paths. BM_block_* time whole 32-sample blocks for the sum.
+// paths. BM_block_* time whole blocks of 1, 8 and 32 samples for the sum.
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
@@ -190,10 +190,11 @@ void BM_step_zero_engine_no_memory(benchmark::State& state) {
     }
 }
 
-// The engine over a 32-sample block: what process wraps.
+// The engine over a block of range(0) samples: what process wraps.
 void engineBlock(benchmark::State& state, bool rateChange) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
     Engine en;
-    std::vector<float> in(32 * 64), out(32);
+    std::vector<float> in(n * 64), out(n);
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> d(-0.5f, 0.5f);
     for (float& v : in) v = d(rng);
@@ -202,9 +203,9 @@ void engineBlock(benchmark::State& state, bool rateChange) {
     withCsr(true, [&] {
         for (auto _ : state) {
             if (rateChange) engine_set_parameter(&en.e, engine_param_rate, rates[k % 2]);
-            const float* x[1] = {in.data() + (k % 64) * 32};
+            const float* x[1] = {in.data() + (k % 64) * n};
             float* y[1] = {out.data()};
-            engine_process(&en.e, x, y, 32);
+            engine_process(&en.e, x, y, n);
             benchmark::ClobberMemory();
             ++k;
         }
@@ -242,17 +243,18 @@ struct Processor {
     }
 };
 
-// A 32-sample block through process, the host not flushing.
+// A block of range(0) samples through process, the host not flushing.
 void processorBlock(benchmark::State& state, bool rateChange, bool bothBuses) {
+    const auto n = static_cast<int32>(state.range(0));
     Processor pr(bothBuses);
     host::ParameterChanges none, rates[2];
     rates[0].add(parameterIdRate).add(0, parameterMapToNormalized(parameterInData[0], 5.0));
     rates[1].add(parameterIdRate).add(0, parameterMapToNormalized(parameterInData[0], 5.1));
-    host::ProcessBuffers buf({1}, {1}, 32);
+    host::ProcessBuffers buf({1}, {1}, n);
     std::uint64_t k = 0;
     withCsr(false, [&] {
         for (auto _ : state) {
-            ProcessData& d = buf.block(32, rateChange ? rates[k % 2].changes() : none.changes());
+            ProcessData& d = buf.block(n, rateChange ? rates[k % 2].changes() : none.changes());
             pr.p->vtblIAudioProcessor->process(pr.audio, &d);
             benchmark::ClobberMemory();
             ++k;
@@ -279,8 +281,8 @@ BENCHMARK(BM_step_rate_stored_of_normalized);
 BENCHMARK(BM_step_engine_rate_change);
 BENCHMARK(BM_step_finite_check)->Arg(32)->Arg(256);
 BENCHMARK(BM_step_zero_engine_no_memory)->Arg(32);
-BENCHMARK(BM_block_engine_alone);
-BENCHMARK(BM_block_engine_alone_rate_change);
-BENCHMARK(BM_block_process);
-BENCHMARK(BM_block_process_rate_change);
-BENCHMARK(BM_block_process_silence);
+BENCHMARK(BM_block_engine_alone)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_block_engine_alone_rate_change)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_block_process)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_block_process_rate_change)->Arg(1)->Arg(8)->Arg(32);
+BENCHMARK(BM_block_process_silence)->Arg(32);

@@ -1,4 +1,4 @@
-// engine_process against the literal baseline, in ns per sample, at 48 kHz
+// engine_process against the reference (dh_flanger_process), in ns per sample, at 48 kHz
 // with the default parameters and with a fast sweep (Rate 20 Hz, Amount
 // 100 %, Feedback 90 %), for blocks of 32, 256 and 4096 samples.
 #include <benchmark/benchmark.h>
@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "bench/literal_engine.h"
 #include "dsp/engine.h"
 #include "dsp/fp_env.h"
 
@@ -58,14 +57,17 @@ void run(benchmark::State& state, process_fn process, setting s) {
 
 void BM_engine_default(benchmark::State& st) { run(st, engine_process, defaults); }
 void BM_engine_fast_sweep(benchmark::State& st) { run(st, engine_process, fast_sweep); }
-void BM_literal_default(benchmark::State& st) { run(st, literal_engine_process, defaults); }
-void BM_literal_fast_sweep(benchmark::State& st) { run(st, literal_engine_process, fast_sweep); }
+void reference_process(engine* e, const float* const* x, float* const* y, uint64_t n) {
+    dh_flanger_process(&e->flanger, x[0], y[0], n);
+}
+void BM_reference_default(benchmark::State& st) { run(st, reference_process, defaults); }
+void BM_reference_fast_sweep(benchmark::State& st) { run(st, reference_process, fast_sweep); }
 
 }  // namespace
 
 BENCHMARK(BM_engine_default)->Arg(32)->Arg(256)->Arg(4096);
 BENCHMARK(BM_engine_fast_sweep)->Arg(32)->Arg(256)->Arg(4096);
-BENCHMARK(BM_literal_default)->Arg(32)->Arg(256)->Arg(4096);
-BENCHMARK(BM_literal_fast_sweep)->Arg(32)->Arg(256)->Arg(4096);
+BENCHMARK(BM_reference_default)->Arg(32)->Arg(256)->Arg(4096);
+BENCHMARK(BM_reference_fast_sweep)->Arg(32)->Arg(256)->Arg(4096);
 
 BENCHMARK_MAIN();

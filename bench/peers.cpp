@@ -2,290 +2,96 @@
 // process on one core: the same noise, the same blocks, rounds interleaved.
 //
 // The module is loaded from its bundle and driven through the processor's
-// process, as a host does: one empty change list per block with fixed
-// settings, or a list with one Rate point at offset 0 in every block. The
-// peers get the same treatment through their ports (their LFO setting
-// changes every block). The calling thread keeps the default floating-point
-// setting, as a host's thread that does not flush denormals.
+// process, as a host does: per block a change list with nothing in it
+// (fixed settings) or a point at offset 0 for each changing parameter. The
+// peers get the same treatment through their ports. The calling thread keeps
+// the default floating-point setting, as a host's thread that does not flush
+// denormals. Besides the blocks, each round times the creation and
+// activation of one more instance of every peer.
 //
 // usage: sweepcomb_peers [--bundle PATH] [--ladspa DIR] [--rounds N] [--json]
-//                        [--module-only] [--block N] [--mode fixed|change]
-//                        [--compare PATH]
-// Prints ns per sample (the median over the rounds) and each peer's time
-// over the module's (its throughput ratio) per block size and mode.
-// --module-only, --block and --mode narrow the run, e.g. for an instruction
-// count under callgrind; --compare adds a second build of the module (its
-// bundle at PATH) as one more peer, to time a change against the same
-// interleaved rounds.
-#include <dlfcn.h>
-#include <ladspa.h>
+//                        [--module-only] [--block N] [--mode MODE]
+//                        [--compare PATH] [--stereo [--stereo-bundle PATH]]
+// MODE is fixed, rate, feedback, amount or all. Prints ns per sample and
+// each peer's time over the module's (its throughput ratio) per block size
+// and mode. --module-only, --block and --mode narrow the run, e.g. for an
+// instruction count under callgrind; --compare adds a second build of the
+// module (its bundle at PATH) as one more peer, to time a change against
+// the same interleaved rounds. --stereo adds the stereo module (the same
+// noise on both channels, its defaults for the stereo controls) and a pair
+// of DJ Flanger instances, one per channel, and prints the stereo module's
+// time per stereo frame over the mono module's per sample, whose goal is at
+// most 2.
+//
+// Every figure is a median over the rounds, and every ratio the median of
+// the ratios taken round by round, so that the machine's speed, which moves
+// from one second to the next, cancels out of them. Within a round the peers
+// of each case take turns in a rotating order: the one that runs first in a
+// case was measured 3 to 4 % faster than the same code run second, which a
+// fixed order turned into a bias of one peer against the other.
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "data/parameters.h"
-#include "host/host_context.h"
-#include "host/module_loader.h"
-#include "host/param_changes.h"
-#include "host/plugin_instance.h"
-#include "vst3/processor.h"
+#include "bench/peer.h"
+
+namespace peers {
+
+const char* modeName(Mode m) {
+    switch (m) {
+        case Mode::fixed: return "fixed";
+        case Mode::rate: return "rate";
+        case Mode::feedback: return "feedback";
+        case Mode::amount: return "amount";
+        case Mode::all: return "all";
+    }
+    return "?";
+}
+
+bool modeOfName(const std::string& s, Mode* m) {
+    for (Mode c : modes) {
+        if (s == modeName(c)) {
+            *m = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace peers
 
 namespace {
 
-using namespace vst3;
+using namespace peers;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSizes[] = {32, 256, 4096};
+constexpr int blockSizes[] = {1, 8, 32, 256, 4096};
 constexpr std::size_t runSamples = 1u << 17;  // per timed run: ~2.7 s of audio
 constexpr std::size_t noiseSamples = 1u << 16;
+constexpr int instancesPerRound = 16;
 
-// Rate 5 Hz and its neighbour 5.1 Hz, alternated block by block in the
-// changing mode; Amount 100 %, Feedback 60 %.
-constexpr double rateHz[2] = {5.0, 5.1};
-
-class Peer {
-public:
-    virtual ~Peer() = default;
-    // n samples from in to out; changing: this block carries a new LFO rate.
-    virtual void run(const float* in, float* out, int n, bool changing, unsigned block) = 0;
-    std::string name;
-    int channels = 1;  // a stereo peer processes the block on both sides
-};
-
-// ------------------------------------------------------------- the module
-
-class ModulePeer : public Peer {
-public:
-    static std::unique_ptr<ModulePeer> load(const std::string& bundle, std::string& error) {
-        std::unique_ptr<ModulePeer> p(new ModulePeer());
-        p->module = host::Module::load(bundle, error);
-        if (!p->module) return nullptr;
-        IPluginFactory3* f = p->module->factory();
-        char cid[16];
-        std::string className;
-        if (!host::findAudioEffectClass(f, cid, className, error)) return nullptr;
-        void* obj = nullptr;
-        if (f->vtbl->createInstance(f, cid, Steinberg_Vst_IComponent_iid.bytes, &obj) != kResultOk) {
-            error = "createInstance refused";
-            return nullptr;
-        }
-        p->component = static_cast<IComponent*>(obj);
-        IComponent* c = p->component;
-        void* a = nullptr;
-        c->vtbl->queryInterface(c, Steinberg_Vst_IAudioProcessor_iid.bytes, &a);
-        p->audio = static_cast<IAudioProcessor*>(a);
-        c->vtbl->initialize(c, &host::hostContext);
-        ProcessSetup setup{kRealtime, kSample32, blockSizes[2], sampleRate};
-        p->audio->vtbl->setupProcessing(p->audio, &setup);
-        c->vtbl->activateBus(c, kAudio, kInput, 0, 1);
-        c->vtbl->activateBus(c, kAudio, kOutput, 0, 1);
-        c->vtbl->setActive(c, 1);
-        p->audio->vtbl->setProcessing(p->audio, 1);
-
-        const ParameterInData& r = parameterInData[0];
-        for (int i = 0; i < 2; ++i) p->rates[i].add(parameterIdRate).add(0, parameterMapToNormalized(r, rateHz[i]));
-        host::ParameterChanges settings;
-        settings.add(parameterIdRate).add(0, parameterMapToNormalized(r, rateHz[0]));
-        settings.add(parameterIdAmount).add(0, 1.0);
-        settings.add(parameterIdFeedback).add(0, parameterMapToNormalized(parameterInData[2], 60.0));
-        float x = 0.0f, y = 0.0f;
-        p->block(&x, &y, 1, settings.changes());
-        p->name = "sweepcomb";
-        return p;
-    }
-    ~ModulePeer() override {
-        if (component == nullptr) return;
-        audio->vtbl->setProcessing(audio, 0);
-        component->vtbl->setActive(component, 0);
-        component->vtbl->terminate(component);
-        audio->vtbl->release(audio);
-        component->vtbl->release(component);
-    }
-    void run(const float* in, float* out, int n, bool changing, unsigned block) override {
-        this->block(in, out, n, changing ? rates[block % 2].changes() : fixed.changes());
-    }
-
-private:
-    ModulePeer() = default;
-    void block(const float* in, float* out, int n, IParameterChanges* changes) {
-        inputs[0] = const_cast<float*>(in);
-        outputs[0] = out;
-        AudioBusBuffers inBus{1, 0, {inputs}};
-        AudioBusBuffers outBus{1, 0, {outputs}};
-        ProcessData d{};
-        d.processMode = kRealtime;
-        d.symbolicSampleSize = kSample32;
-        d.numSamples = n;
-        d.numInputs = 1;
-        d.numOutputs = 1;
-        d.inputs = &inBus;
-        d.outputs = &outBus;
-        d.inputParameterChanges = changes;
-        audio->vtbl->process(audio, &d);
-    }
-    std::unique_ptr<host::Module> module;
-    IComponent* component = nullptr;
-    IAudioProcessor* audio = nullptr;
-    host::ParameterChanges fixed;  // no queues: what a host sends when nothing moves
-    host::ParameterChanges rates[2];
-    float* inputs[1] = {nullptr};
-    float* outputs[1] = {nullptr};
-};
-
-// -------------------------------------------------------- LADSPA peers
-
-// A control port by name, its value per LFO rate (the same for both when
-// the port is not the LFO's).
-struct PortSetting {
-    const char* port;
-    float value[2];
-};
-
-struct LadspaChoice {
-    const char* name;
-    const char* file;
-    const char* label;
-    std::vector<PortSetting> settings;
-};
-
-class LadspaPeer : public Peer {
-public:
-    static std::unique_ptr<LadspaPeer> load(const std::string& dir, const LadspaChoice& choice, std::string& error) {
-        std::unique_ptr<LadspaPeer> p(new LadspaPeer());
-        const std::string path = dir + "/" + choice.file;
-        p->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (p->handle == nullptr) {
-            error = path + ": " + dlerror();
-            return nullptr;
-        }
-        auto fn = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(p->handle, "ladspa_descriptor"));
-        for (unsigned long i = 0; fn != nullptr && p->desc == nullptr; ++i) {
-            const LADSPA_Descriptor* d = fn(i);
-            if (d == nullptr) break;
-            if (std::strcmp(d->Label, choice.label) == 0) p->desc = d;
-        }
-        if (p->desc == nullptr) {
-            error = path + ": no plug-in labelled " + choice.label;
-            return nullptr;
-        }
-        p->instance = p->desc->instantiate(p->desc, static_cast<unsigned long>(sampleRate));
-        if (p->instance == nullptr) {
-            error = path + ": instantiate failed";
-            return nullptr;
-        }
-        const unsigned long ports = p->desc->PortCount;
-        p->controls.assign(ports, 0.0f);
-        for (unsigned long i = 0; i < ports; ++i) {
-            const LADSPA_PortDescriptor pd = p->desc->PortDescriptors[i];
-            if (LADSPA_IS_PORT_CONTROL(pd)) {
-                p->desc->connect_port(p->instance, i, &p->controls[i]);
-                if (!LADSPA_IS_PORT_INPUT(pd)) continue;
-                const PortSetting* s = nullptr;
-                for (const PortSetting& c : choice.settings) {
-                    if (std::strcmp(c.port, p->desc->PortNames[i]) == 0) s = &c;
-                }
-                if (s == nullptr) {
-                    error = path + ": no setting for port \"" + p->desc->PortNames[i] + "\"";
-                    return nullptr;
-                }
-                p->controls[i] = s->value[0];
-                if (s->value[1] != s->value[0]) p->lfo.push_back({i, {s->value[0], s->value[1]}});
-            } else {
-                (LADSPA_IS_PORT_INPUT(pd) ? p->audioIn : p->audioOut).push_back(i);
-            }
-        }
-        p->channels = static_cast<int>(p->audioIn.size());
-        if (p->desc->activate != nullptr) p->desc->activate(p->instance);
-        p->name = choice.name;
-        if (p->channels > 1) p->name += " (stereo)";
-        return p;
-    }
-    ~LadspaPeer() override {
-        if (instance != nullptr) {
-            if (desc->deactivate != nullptr) desc->deactivate(instance);
-            desc->cleanup(instance);
-        }
-        if (handle != nullptr) dlclose(handle);
-    }
-    void run(const float* in, float* out, int n, bool changing, unsigned block) override {
-        for (const Lfo& l : lfo) controls[l.port] = l.value[changing ? block % 2 : 0];
-        // Every input side reads the same samples; every output side writes
-        // the one output buffer (a stereo peer's two outputs overwrite it).
-        for (unsigned long p : audioIn) desc->connect_port(instance, p, const_cast<float*>(in));
-        for (unsigned long p : audioOut) desc->connect_port(instance, p, out);
-        desc->run(instance, static_cast<unsigned long>(n));
-    }
-
-private:
-    LadspaPeer() = default;
-    struct Lfo {
-        unsigned long port;
-        float value[2];
-    };
-    void* handle = nullptr;
-    const LADSPA_Descriptor* desc = nullptr;
-    LADSPA_Handle instance = nullptr;
-    std::vector<LADSPA_Data> controls;
-    std::vector<unsigned long> audioIn, audioOut;
-    std::vector<Lfo> lfo;
-};
-
-float f(double v) { return static_cast<float>(v); }
-
-// Each peer as close to the module's settings as its ports allow: a 5 Hz
-// sine sweep over 0 to 2 ms with 60 % feedback.
-std::vector<LadspaChoice> ladspaChoices() {
-    return {
-        {"DJ Flanger",
-         "dj_flanger_1438.so",
-         "djFlanger",
-         {{"LFO sync", {0.0f, 0.0f}},
-          {"LFO period (s)", {f(1.0 / rateHz[0]), f(1.0 / rateHz[1])}},
-          {"LFO depth (ms)", {2.0f, 2.0f}},
-          {"Feedback (%)", {60.0f, 60.0f}}}},
-        {"Flanger",
-         "flanger_1191.so",
-         "flanger",
-         {{"Delay base (ms)", {1.0f, 1.0f}},
-          {"Max slowdown (ms)", {2.0f, 2.0f}},
-          {"LFO frequency (Hz)", {f(rateHz[0]), f(rateHz[1])}},
-          {"Feedback", {0.6f, 0.6f}}}},
-        {"TAP Chorus/Flanger",
-         "tap_chorusflanger.so",
-         "tap_chorusflanger",
-         {{"Frequency [Hz]", {f(rateHz[0]), 4.9f}},  // 5 Hz is the port's top
-          {"L/R Phase Shift [deg]", {90.0f, 90.0f}},
-          {"Depth [%]", {100.0f, 100.0f}},
-          {"Delay [ms]", {1.0f, 1.0f}},
-          {"Contour [Hz]", {100.0f, 100.0f}},
-          {"Dry Level [dB]", {0.0f, 0.0f}},
-          {"Wet Level [dB]", {0.0f, 0.0f}}}},
-    };
-}
-
-// ------------------------------------------------------------- timing
-
+// One block size and mode for every peer: per round, each peer's ns per
+// sample.
 struct Case {
-    Peer* peer;
     int block;
-    bool changing;
-    std::vector<double> ns;  // ns per sample, one per round
+    Mode mode;
+    std::vector<std::vector<double>> ns;  // [peer][round]
 };
 
-double timeRun(Case& c, const std::vector<float>& noise, std::vector<float>& out, unsigned& blockCount) {
+double timeRun(Peer& peer, const Case& c, const std::vector<float>& noise, std::vector<float>& out) {
     const auto start = std::chrono::steady_clock::now();
     std::size_t pos = 0;
+    bool odd = false;
     for (std::size_t done = 0; done < runSamples; done += static_cast<std::size_t>(c.block)) {
-        c.peer->run(noise.data() + pos, out.data(), c.block, c.changing, blockCount++);
+        peer.run(noise.data() + pos, out.data(), c.block, c.mode, odd);
+        odd = !odd;
         pos = (pos + static_cast<std::size_t>(c.block)) % noiseSamples;
     }
     const auto end = std::chrono::steady_clock::now();
@@ -298,46 +104,153 @@ double median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// The median over the rounds of peer's figure over peer base's (the module's
+// by default).
+double pairedRatio(const std::vector<std::vector<double>>& ns, std::size_t peer, std::size_t base = 0) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < ns[peer].size(); ++i) r.push_back(ns[peer][i] / ns[base][i]);
+    return median(r);
+}
+
+std::size_t peerNamed(const std::vector<std::unique_ptr<Peer>>& peers, const std::string& name) {
+    for (std::size_t p = 0; p < peers.size(); ++p) {
+        if (peers[p]->name == name) return p;
+    }
+    return peers.size();
+}
+
 std::string jsonName(const std::string& s) {
     std::string o;
     for (char ch : s) o += ch == '"' ? '\'' : ch;
     return o;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     std::string bundle = SWEEPCOMB_BUNDLE_PATH;
     std::string ladspaDir = "/usr/lib/ladspa";
     int rounds = 41;
     bool json = false, moduleOnly = false;
     int onlyBlock = 0;
-    std::string mode, compare;
+    bool oneMode = false;
+    Mode mode = Mode::fixed;
+    std::string compare;
+    bool stereo = false;
+    std::string stereoBundle = SWEEPCOMB_STEREO_BUNDLE_PATH;
+};
+
+bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--bundle" && i + 1 < argc) {
-            bundle = argv[++i];
-        } else if (a == "--ladspa" && i + 1 < argc) {
-            ladspaDir = argv[++i];
-        } else if (a == "--rounds" && i + 1 < argc) {
-            rounds = std::max(1, std::atoi(argv[++i]));
+        const bool more = i + 1 < argc;
+        if (a == "--bundle" && more) {
+            o.bundle = argv[++i];
+        } else if (a == "--ladspa" && more) {
+            o.ladspaDir = argv[++i];
+        } else if (a == "--rounds" && more) {
+            o.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--json") {
-            json = true;
+            o.json = true;
         } else if (a == "--module-only") {
-            moduleOnly = true;
-        } else if (a == "--block" && i + 1 < argc) {
-            onlyBlock = std::atoi(argv[++i]);
-        } else if (a == "--mode" && i + 1 < argc) {
-            mode = argv[++i];
-        } else if (a == "--compare" && i + 1 < argc) {
-            compare = argv[++i];
+            o.moduleOnly = true;
+        } else if (a == "--block" && more) {
+            o.onlyBlock = std::clamp(std::atoi(argv[++i]), 1, 4096);
+        } else if (a == "--mode" && more && modeOfName(argv[i + 1], &o.mode)) {
+            o.oneMode = true;
+            ++i;
+        } else if (a == "--compare" && more) {
+            o.compare = argv[++i];
+        } else if (a == "--stereo") {
+            o.stereo = true;
+        } else if (a == "--stereo-bundle" && more) {
+            o.stereoBundle = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json] [--module-only] [--block N] "
-                         "[--mode fixed|change] [--compare PATH]\n",
-                         argv[0]);
-            return 2;
+            return false;
         }
+    }
+    return true;
+}
+
+void printText(const Options& o, const std::vector<std::unique_ptr<Peer>>& peers, const std::vector<Case>& cases,
+               const std::vector<std::vector<double>>& inst) {
+    std::printf(
+        "ns per sample at 48 kHz, median of %d interleaved rounds on one core; (x): the peer's time over\n"
+        "sweepcomb's, i.e. how many times sweepcomb's throughput, the median of the rounds' ratios\n\n",
+        o.rounds);
+    std::printf("%-28s %5s", "", "block");
+    std::vector<Mode> shown;
+    for (Mode m : modes) {
+        if (!o.oneMode || m == o.mode) shown.push_back(m);
+    }
+    for (Mode m : shown) std::printf("  %-15s", modeName(m));
+    std::printf("\n");
+    for (int b : o.onlyBlock != 0 ? std::vector<int>{o.onlyBlock}
+                                  : std::vector<int>(std::begin(blockSizes), std::end(blockSizes))) {
+        for (std::size_t p = 0; p < peers.size(); ++p) {
+            std::printf("%-28s %5d", peers[p]->name.c_str(), b);
+            for (const Case& c : cases) {
+                if (c.block != b) continue;
+                if (p == 0) {
+                    std::printf("  %6.2f         ", median(c.ns[p]));
+                } else {
+                    std::printf("  %6.2f (%5.2fx)", median(c.ns[p]), pairedRatio(c.ns, p));
+                }
+            }
+            std::printf("\n");
+        }
+    }
+    const std::size_t st = peerNamed(peers, "sweepcomb stereo"), pair = peerNamed(peers, "DJ Flanger x2");
+    if (st < peers.size()) {
+        std::printf(
+            "\nsweepcomb stereo per frame over sweepcomb per sample (goal: at most 2.00), and DJ Flanger x2's\n"
+            "time over the stereo module's:\n");
+        for (const Case& c : cases) {
+            std::printf("  %5d  %-9s  %5.2f", c.block, modeName(c.mode), pairedRatio(c.ns, st));
+            if (pair < peers.size()) std::printf("  (DJ Flanger x2: %5.2fx)", pairedRatio(c.ns, pair, st));
+            std::printf("\n");
+        }
+    }
+    std::printf("\none more instance, created and activated: ns\n");
+    for (std::size_t p = 0; p < peers.size(); ++p) {
+        std::printf("%-28s %9.0f", peers[p]->name.c_str(), median(inst[p]));
+        if (p > 0) std::printf(" (%5.2fx)", pairedRatio(inst, p));
+        std::printf("\n");
+    }
+}
+
+void printJson(const Options& o, const std::vector<std::unique_ptr<Peer>>& peers, const std::vector<Case>& cases,
+               const std::vector<std::vector<double>>& inst) {
+    std::printf("{\"rounds\": %d, \"cases\": [\n", o.rounds);
+    const char* sep = "";
+    for (const Case& c : cases) {
+        for (std::size_t p = 0; p < peers.size(); ++p) {
+            std::printf(
+                "%s  {\"peer\": \"%s\", \"block\": %d, \"mode\": \"%s\", \"ns_per_sample\": %.4f, "
+                "\"ratio\": %.4f}",
+                sep, jsonName(peers[p]->name).c_str(), c.block, modeName(c.mode), median(c.ns[p]),
+                p == 0 ? 1.0 : pairedRatio(c.ns, p));
+            sep = ",\n";
+        }
+    }
+    std::printf("\n], \"instances\": [\n");
+    sep = "";
+    for (std::size_t p = 0; p < peers.size(); ++p) {
+        std::printf("%s  {\"peer\": \"%s\", \"ns\": %.1f, \"ratio\": %.4f}", sep, jsonName(peers[p]->name).c_str(),
+                    median(inst[p]), p == 0 ? 1.0 : pairedRatio(inst, p));
+        sep = ",\n";
+    }
+    std::printf("\n]}\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: %s [--bundle PATH] [--ladspa DIR] [--rounds N] [--json] [--module-only] [--block N] "
+                     "[--mode fixed|rate|feedback|amount|all] [--compare PATH] [--stereo [--stereo-bundle PATH]]\n",
+                     argv[0]);
+        return 2;
     }
 
     // One core for the whole run: the one we started on.
@@ -348,94 +261,97 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::vector<std::unique_ptr<Peer>> peers;
-    auto mod = ModulePeer::load(bundle, error);
-    if (!mod) {
-        std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", bundle.c_str(), error.c_str());
-        return 1;
-    }
-    peers.push_back(std::move(mod));
-    if (!compare.empty()) {
-        auto other = ModulePeer::load(compare, error);
-        if (!other) {
-            std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", compare.c_str(), error.c_str());
+    std::vector<std::string> modules = {o.bundle};
+    if (!o.compare.empty()) modules.push_back(o.compare);
+    for (const std::string& m : modules) {
+        auto p = loadModule(m, error);
+        if (!p) {
+            std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", m.c_str(), error.c_str());
             return 1;
         }
-        other->name = "sweepcomb at --compare";
-        peers.push_back(std::move(other));
+        if (peers.size() == 1) p->name = "sweepcomb at --compare";
+        peers.push_back(std::move(p));
     }
-    for (const LadspaChoice& s : moduleOnly ? std::vector<LadspaChoice>{} : ladspaChoices()) {
-        auto p = LadspaPeer::load(ladspaDir, s, error);
+    if (o.stereo) {
+        auto p = loadModule(o.stereoBundle, error, 2);
         if (!p) {
-            std::fprintf(stderr, "sweepcomb_peers: %s (scripts/install-deps dsp)\n", error.c_str());
+            std::fprintf(stderr, "sweepcomb_peers: %s: %s\n", o.stereoBundle.c_str(), error.c_str());
             return 1;
         }
         peers.push_back(std::move(p));
     }
+    for (int i = 0; !o.moduleOnly && i < ladspaChoiceCount(); ++i) {
+        auto p = loadLadspa(o.ladspaDir, i, error);
+        if (!p) {
+            std::fprintf(stderr, "sweepcomb_peers: %s (scripts/install-deps dsp)\n", error.c_str());
+            return 1;
+        }
+        if (o.stereo && p->name == "DJ Flanger") {
+            auto left = loadLadspa(o.ladspaDir, i, error);
+            auto right = left ? loadLadspa(o.ladspaDir, i, error) : nullptr;
+            if (!right) {
+                std::fprintf(stderr, "sweepcomb_peers: %s\n", error.c_str());
+                return 1;
+            }
+            peers.push_back(pairOf(std::move(left), std::move(right)));
+        }
+        peers.push_back(std::move(p));
+    }
 
-    std::vector<float> noise(noiseSamples + blockSizes[2]);
+    std::vector<float> noise(noiseSamples + 4096);
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
     for (float& v : noise) v = dist(rng);
-    std::vector<float> out(blockSizes[2]);
+    std::vector<float> out(4096);
 
     std::vector<Case> cases;
-    for (int b : blockSizes) {
-        if (onlyBlock != 0 && b != onlyBlock) continue;
-        for (bool changing : {false, true}) {
-            if (!mode.empty() && changing != (mode == "change")) continue;
-            for (auto& p : peers) cases.push_back({p.get(), b, changing, {}});
+    for (int b : o.onlyBlock != 0 ? std::vector<int>{o.onlyBlock}
+                                  : std::vector<int>(std::begin(blockSizes), std::end(blockSizes))) {
+        for (Mode m : modes) {
+            if (!o.oneMode || m == o.mode) cases.push_back({b, m, std::vector<std::vector<double>>(peers.size())});
         }
     }
-    std::vector<unsigned> blockCounts(peers.size(), 0);
-    auto countOf = [&](const Peer* p) -> unsigned& {
-        for (std::size_t i = 0; i < peers.size(); ++i) {
-            if (peers[i].get() == p) return blockCounts[i];
-        }
-        return blockCounts[0];
-    };
+    std::vector<std::vector<double>> inst(peers.size());
+    const std::size_t np = peers.size();
     // One untimed round first (page faults, caches, branch history).
-    for (Case& c : cases) timeRun(c, noise, out, countOf(c.peer));
-    for (int r = 0; r < rounds; ++r) {
-        for (Case& c : cases) c.ns.push_back(timeRun(c, noise, out, countOf(c.peer)));
-    }
-
-    std::map<std::pair<int, bool>, double> moduleNs;
     for (const Case& c : cases) {
-        if (c.peer == peers[0].get()) moduleNs[{c.block, c.changing}] = median(c.ns);
+        for (auto& p : peers) timeRun(*p, c, noise, out);
+    }
+    for (auto& p : peers) {
+        p->addInstance();
+        p->dropInstances();
+    }
+    for (int r = 0; r < o.rounds; ++r) {
+        for (Case& c : cases) {
+            for (std::size_t k = 0; k < np; ++k) {
+                const std::size_t p = (k + static_cast<std::size_t>(r)) % np;
+                c.ns[p].push_back(timeRun(*peers[p], c, noise, out));
+            }
+        }
+        // One more instance of each peer in turn, the order rotating with
+        // every instance, after one untimed each: the blocks before leave
+        // the code and data of a creation cold, for whichever came first.
+        for (auto& p : peers) {
+            p->addInstance();
+            p->dropInstances();
+        }
+        std::vector<double> total(np, 0.0);
+        for (int i = 0; i < instancesPerRound; ++i) {
+            for (std::size_t k = 0; k < np; ++k) {
+                const std::size_t p = (k + static_cast<std::size_t>(i + r)) % np;
+                total[p] += peers[p]->addInstance();
+            }
+        }
+        for (std::size_t p = 0; p < np; ++p) {
+            peers[p]->dropInstances();
+            inst[p].push_back(total[p] / instancesPerRound);
+        }
     }
 
-    if (json) {
-        std::printf("{\"rounds\": %d, \"cases\": [\n", rounds);
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            const Case& c = cases[i];
-            std::printf("  {\"peer\": \"%s\", \"block\": %d, \"rate_change\": %s, \"ns_per_sample\": %.4f}%s\n",
-                        jsonName(c.peer->name).c_str(), c.block, c.changing ? "true" : "false", median(c.ns),
-                        i + 1 < cases.size() ? "," : "");
-        }
-        std::printf("]}\n");
-        return 0;
-    }
-    std::printf(
-        "ns per sample at 48 kHz, median of %d interleaved rounds on one core (ratio: the peer's time\n"
-        "over sweepcomb's, i.e. how many times sweepcomb's throughput)\n\n",
-        rounds);
-    std::printf("%-28s %6s  %-16s  %-16s\n", "", "block", "fixed settings", "Rate every block");
-    for (int b : blockSizes) {
-        if (onlyBlock != 0 && b != onlyBlock) continue;
-        for (auto& p : peers) {
-            double ns[2] = {NAN, NAN}, ratio[2] = {NAN, NAN};
-            for (const Case& c : cases) {
-                if (c.peer != p.get() || c.block != b) continue;
-                ns[c.changing] = median(c.ns);
-                ratio[c.changing] = ns[c.changing] / moduleNs[{b, c.changing}];
-            }
-            if (p == peers[0]) {
-                std::printf("%-28s %6d  %7.2f          %7.2f\n", p->name.c_str(), b, ns[0], ns[1]);
-            } else {
-                std::printf("%-28s %6d  %7.2f (%4.2fx)  %7.2f (%4.2fx)\n", p->name.c_str(), b, ns[0], ratio[0], ns[1],
-                            ratio[1]);
-            }
-        }
+    if (o.json) {
+        printJson(o, peers, cases, inst);
+    } else {
+        printText(o, peers, cases, inst);
     }
     return 0;
 }

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "clap/mono.h"
+#include "clap/stereo.h"
 
 using namespace clap;
 
 const ClapPluginKind clapPluginKinds[] = {
     {&monoDescriptor, monoCreate},
+    {&stereoDescriptor, stereoCreate},
 };
 const std::size_t clapPluginKindCount = sizeof clapPluginKinds / sizeof clapPluginKinds[0];
 

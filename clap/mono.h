@@ -1,86 +1,46 @@
 // The mono flanger as a CLAP plug-in: the VST 3 module's engine, parameters,
-// mapping and 12-byte state behind CLAP's plug-in object.
+// mapping and 12-byte state behind the plug-in object of clap/plugin_of.h.
+// Its CLAP ids 0, 1, 2 are the records' positions (Rate, Amount, Feedback).
 //
-// Who owns what. The engine, its memory and `parameters` belong to one
-// thread at a time: the main thread while the plug-in is inactive, the
-// audio thread while it is active (process, reset, and params.flush, which
-// the host never runs beside process). The main thread meets that owner in
-// two snapshots, neither of which makes the owner wait:
-//   published  the owner's values, with the number of the last state load
-//              it took, for get_value, save and the tail;
-//   loaded     a state load's values and its number, taken by the owner at
-//              its next block, flush or activation.
-// A load the owner has not taken yet is what the main thread reports.
+// Names: MonoClap is the mono CLAP plug-in's kind (clap/plugin_of.h).
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
-#include "clap/host_extensions.h"
-#include "clap/snapshot.h"
+#include "clap/plugin_of.h"
 #include "clap_abi/audio_ports.h"
 #include "clap_abi/factory.h"
-#include "clap_abi/plugin.h"
-#include "clap_abi/process.h"
 #include "data/parameters.h"
+#include "data/state_codec.h"
 #include "dsp/engine.h"
+#include "dsp/engine_block.h"
 
-struct MonoPlugin {
-    clap::clap_plugin_t plugin;  // handed to the host; plugin_data points back here
-    HostExtensions host;
+struct MonoClap {
+    using Engine = ::engine;
+    static constexpr std::size_t parameterCount = ::parameterCount;
+    static constexpr std::uint32_t channels = 1;
+    static constexpr const char* portType = clap::CLAP_PORT_MONO;
+    static const ParameterTable& table() { return parameterTable; }
+    static clap::clap_id idAt(std::size_t position) { return static_cast<clap::clap_id>(position); }
+    static int positionOf(clap::clap_id id) { return id < parameterCount ? static_cast<int>(id) : -1; }
+    static const clap::clap_plugin_descriptor_t& descriptor();
 
-    // The owner's (see above).
-    ::engine engine;
-    void* mem = nullptr;               // delay memory, from activate to deactivate
-    float sampleRate = 44100.0f;       // of the last activation
-    float parameters[parameterCount];  // plain values the engine has, by record
-    std::uint32_t adoptedLoad = 0;     // number of the last load taken
-    bool unpublished = false;          // parameters changed since the last publish
-    std::uint64_t quietRun = 0;        // input samples of silence since the last sound
-    float tailReach = 0.0f;            // the reach tailSamples is for
-    std::uint32_t tailSamples = 0;
+    static constexpr std::size_t stateSize = ::stateSize;
+    static void stateEncode(const float* values, unsigned char* bytes) { ::stateEncode(values, bytes); }
+    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
+        return ::stateDecode(bytes, n, values);
+    }
 
-    // The main thread's; the audio thread reads them only after the host
-    // has started it (after activate) and never while they change.
-    bool active = false;
-    bool processing = false;
-
-    // Shared (see above). Words: the three values' bits, then a load number.
-    Snapshot<parameterCount + 1> published;
-    Snapshot<parameterCount + 1> loaded;
-    std::atomic<std::uint32_t> loads{0};           // loads made (main thread's count)
-    std::atomic<std::uint32_t> loadsTaken{0};      // the owner's adoptedLoad, for the tail
-    std::atomic<std::uint32_t> publishedReach{0};  // the owner's feedback reach, a float's bits
-    std::atomic<std::uint32_t> loadedReach{0};     // the reach after the last load
-    float loadedValues[parameterCount];            // the main thread's copy of the last load
+    static void engineInit(Engine* e) { engine_init(e); }
+    static void engineSetSampleRate(Engine* e, float rate) { engine_set_sample_rate(e, rate); }
+    static std::uint64_t engineMemReq(const Engine* e) { return engine_mem_req(e); }
+    static void engineMemSet(Engine* e, void* block) { engine_mem_set(e, block); }
+    static void engineReset(Engine* e) { engine_reset(e); }
+    static void engineSetParameter(Engine* e, std::uint64_t index, float v) { engine_set_parameter(e, index, v); }
+    static float engineFeedbackReach(const Engine* e) { return engine_feedback_reach(e); }
+    static void engineProcess(Engine* e, const float* const* x, float* const* y, std::uint32_t n) {
+        engine_process_block(e, x, y, n);
+    }
 };
 
 // The mono plug-in's place in the factory.
 extern const clap::clap_plugin_descriptor_t monoDescriptor;
 const clap::clap_plugin_t* monoCreate(const clap::clap_host_t* host);
-
-inline MonoPlugin* monoOf(const clap::clap_plugin_t* p) {
-    return p == nullptr ? nullptr : static_cast<MonoPlugin*>(p->plugin_data);
-}
-
-// Owner side (mono_process.cpp).
-// Takes a state load the main thread made, if it can get it whole now.
-void monoAdoptLoad(MonoPlugin* s);
-// Applies a normalized value to the record with CLAP id `id` (ids are the
-// records' positions); unknown ids and NaN change nothing.
-void monoApply(MonoPlugin* s, clap::clap_id id, double value);
-// Publishes the values and the feedback reach if they changed (or
-// `always`); true when the tail that goes with them changed.
-bool monoPublish(MonoPlugin* s, bool always);
-std::int32_t monoProcess(const clap::clap_plugin_t* plugin, const clap::clap_process_t* process);
-void monoFlush(const clap::clap_plugin_t* plugin, const clap::clap_input_events_t* in,
-               const clap::clap_output_events_t* out);
-
-// Main-thread side: the values as the host should see them (a pending load
-// first), and the tail that goes with them.
-void monoCurrentValues(const MonoPlugin* s, float values[parameterCount]);
-std::uint32_t monoTail(const MonoPlugin* s);
-
-// The extensions (mono_params.cpp, mono_state.cpp).
-extern const clap::clap_plugin_params_t monoParams;
-extern const clap::clap_plugin_state_t monoState;

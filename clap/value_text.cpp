@@ -2,36 +2,48 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "data/value_text.h"
 
 namespace {
 
-// parameterInfo's names and units, narrowed once: they are ASCII (the test
-// of the parameter table says so), and CLAP wants UTF-8.
-struct Texts {
-    char name[parameterCount][64];
-    char unit[parameterCount][16];
+// A name or unit of the table (UTF-16, none outside the Basic Multilingual
+// Plane) in UTF-8, cut before a character that would not fit with the
+// terminator.
+void utf8Of(const char16_t* from, char* to, std::size_t capacity) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; from[i] != 0; ++i) {
+        const char32_t c = from[i];
+        const std::size_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (n + size + 1 > capacity) break;
+        if (size == 1) {
+            to[n++] = static_cast<char>(c);
+        } else if (size == 2) {
+            to[n++] = static_cast<char>(0xC0 | (c >> 6));
+            to[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            to[n++] = static_cast<char>(0xE0 | (c >> 12));
+            to[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            to[n++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (capacity > 0) to[n] = '\0';
+}
+
+// Room for any unit of the tables.
+struct Unit {
+    char text[32];
 };
 
-template <std::size_t M>
-void narrow(const char16_t* from, char (&to)[M]) {
-    std::size_t i = 0;
-    for (; i + 1 < M && from[i] != 0 && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
-    to[i] = '\0';
+Unit unitOf(const ParameterTable& table, std::size_t p) {
+    Unit u;
+    utf8Of(table.info[p].units, u.text, sizeof u.text);
+    return u;
 }
 
-const Texts& texts() {
-    static const Texts t = [] {
-        Texts made{};
-        for (std::size_t k = 0; k < parameterCount; ++k) {
-            narrow(parameterInfo[k].title, made.name[k]);
-            narrow(parameterInfo[k].units, made.unit[k]);
-        }
-        return made;
-    }();
-    return t;
-}
+bool twoState(const ParameterInData& r) { return (r.flags & (parameterFlagTwoStateA | parameterFlagTwoStateB)) != 0; }
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -85,45 +97,67 @@ double normalizedOf(const ParameterInData& r, double plain) {
 
 }  // namespace
 
-const char* clapUnitOf(std::size_t k) { return texts().unit[k]; }
-const char* clapNameOf(std::size_t k) { return texts().name[k]; }
+void clapNameOf(const ParameterTable& table, std::size_t p, char* name, std::size_t capacity) {
+    utf8Of(table.info[p].title, name, capacity);
+}
 
-bool clapValueText(std::size_t k, double x, char* text, std::uint32_t capacity) {
+bool clapValueText(const ParameterTable& table, std::size_t p, double x, char* text, std::uint32_t capacity) {
     if (text == nullptr || capacity == 0) return false;
     text[0] = '\0';
-    if (k >= parameterCount || !std::isfinite(x)) return false;
+    if (p >= table.count || !std::isfinite(x)) return false;
+    const ParameterInData& r = table.data[table.infoToData[p]];
     char digits[valueTextUnits];
     // Mapped but not limited, as the VST 3 controller shows it.
-    const std::size_t n = static_cast<std::size_t>(valueTextWrite(parameterMapToPlain(parameterInData[k], x), digits));
-    const char* unit = clapUnitOf(k);
-    const std::size_t u = std::strlen(unit);
+    const double plain = parameterMapToPlain(r, x);
+    std::size_t n = 0;
+    if (twoState(r)) {
+        n = plain >= 0.5 ? 2 : 3;
+        std::memcpy(digits, plain >= 0.5 ? "On" : "Off", n);
+    } else {
+        n = static_cast<std::size_t>(valueTextWrite(plain, digits));
+    }
+    const Unit unit = unitOf(table, p);
+    const std::size_t u = std::strlen(unit.text);
     const std::size_t total = n + (u > 0 ? 1 + u : 0);
     if (total + 1 > capacity) return false;
     std::memcpy(text, digits, n);
     if (u > 0) {
         text[n] = ' ';
-        std::memcpy(text + n + 1, unit, u);
+        std::memcpy(text + n + 1, unit.text, u);
     }
     text[total] = '\0';
     return true;
 }
 
-bool clapTextValue(std::size_t k, const char* text, double* x) {
-    if (k >= parameterCount || text == nullptr || x == nullptr) return false;
-    const ParameterInData& r = parameterInData[k];
+bool clapTextValue(const ParameterTable& table, std::size_t p, const char* text, double* x) {
+    if (p >= table.count || text == nullptr || x == nullptr) return false;
+    const ParameterInData& r = table.data[table.infoToData[p]];
     const char* s = text;
     while (isSpace(*s)) ++s;
+    if (twoState(r)) {
+        // The switch's words, else a number as for any parameter.
+        for (const auto& [word, value] : {std::pair{"on", 1.0}, std::pair{"off", 0.0}}) {
+            std::size_t i = 0;
+            while (word[i] != '\0' && lower(s[i]) == word[i]) ++i;
+            const char* rest = s + i;
+            while (isSpace(*rest)) ++rest;
+            if (word[i] == '\0' && *rest == '\0') {
+                *x = value;
+                return true;
+            }
+        }
+    }
     if (*s == '+' && (isDigit(s[1]) || s[1] == '.')) ++s;
     const ValueTextNumber<char> number = valueTextRead(s);
     if (!number.digits) return false;
     const char* rest = number.end;
     if (*rest == '.') ++rest;  // "3." as typed
     while (isSpace(*rest)) ++rest;
-    const char* unit = clapUnitOf(k);
-    const std::size_t u = std::strlen(unit);
+    const Unit unit = unitOf(table, p);
+    const std::size_t u = std::strlen(unit.text);
     if (u > 0) {
         std::size_t i = 0;
-        while (i < u && rest[i] != '\0' && lower(rest[i]) == lower(unit[i])) ++i;
+        while (i < u && rest[i] != '\0' && lower(rest[i]) == lower(unit.text[i])) ++i;
         if (i == u) rest += u;
     }
     while (isSpace(*rest)) ++rest;
@@ -131,7 +165,7 @@ bool clapTextValue(std::size_t k, const char* text, double* x) {
 
     const double plain = parameterAdjustPlain(r, number.value);
     double v = normalizedOf(r, plain);
-    if (plain == number.value) {
+    if (plain == number.value && !twoState(r)) {
         // Truncated digits: the mapping's last bits can put the value just
         // short of the typed one, whose text then shows one hundredth less.
         // Values a few units in the last place either side are tried,

@@ -31,8 +31,11 @@ public:
 
     float* in(std::size_t port, std::size_t channel) { return inputSamples[port][channel].data(); }
     float* out(std::size_t port, std::size_t channel) { return outputSamples[port][channel].data(); }
-    // The main output's first channel is the main input's first channel.
-    void inPlace() { outputPointers[0][0] = inputPointers[0][0]; }
+    // Each channel of the main output is the main input's of that number.
+    void inPlace() {
+        for (std::size_t c = 0; c < outputPointers[0].size() && c < inputPointers[0].size(); ++c)
+            outputPointers[0][c] = inputPointers[0][c];
+    }
 
     // The block's record: frames, events, steady time counted on.
     clap::clap_process_t& block(std::uint32_t frames, const clap::clap_input_events_t* in = nullptr,

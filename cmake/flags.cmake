@@ -4,8 +4,13 @@
 # time: contraction into fused multiply-adds is off, and nothing here may turn
 # on fast math, the "O-fast" level or host-specific instruction sets (all
 # change the bits).
+#
+# Warnings are errors in every target of our own (the modules, tests, tools,
+# benchmarks, fuzz targets), in every preset: the build stays at zero
+# warnings and notes, so a new one cannot go unseen. Third-party headers come
+# in as system headers (imported targets, SYSTEM), where none is reported.
 set(SWEEPCOMB_WARNINGS
-  -Wall -Wextra -Wshadow -Wdouble-promotion -Wfloat-conversion
+  -Wall -Wextra -Wshadow -Wdouble-promotion -Wfloat-conversion -Werror
   -Werror=missing-field-initializers -Werror=return-type)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND SWEEPCOMB_WARNINGS -Werror=reorder-init-list)
@@ -34,3 +39,11 @@ if(SWEEPCOMB_SANITIZE)
   add_compile_options(-fsanitize=${sweepcomb_sanitize} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${sweepcomb_sanitize})
 endif()
+
+# A program that the build or the tests run under Wine carries the mark that
+# tells tests/windows/wine-run.sh it was started (see started_mark.cpp there).
+function(sweepcomb_emulated_program target)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/windows/started_mark.cpp)
+  endif()
+endfunction()

@@ -1,4 +1,4 @@
-# `cmake --install <build>` puts the bundle into the user's own VST 3 folder,
+# `cmake --install <build>` puts both bundles into the user's own VST 3 folder,
 # the factory presets into the user's preset folder for this vendor and
 # plug-in, on Linux the LV2 bundle into ~/.lv2, the CLAP plug-in into the
 # user's CLAP folder (~/.clap on Linux), and (where the build made them, on
@@ -21,9 +21,11 @@ endif()
 if(NOT DEFINED SWEEPCOMB_CLAP)
   set(SWEEPCOMB_CLAP "")
 endif()
-if(NOT DEFINED SWEEPCOMB_PRESET_NAMES)
-  set(SWEEPCOMB_PRESET_NAMES "")
-endif()
+foreach(v SWEEPCOMB_PRESET_NAMES SWEEPCOMB_STEREO_PRESET_NAMES SWEEPCOMB_STEREO_PRESET_DIR)
+  if(NOT DEFINED ${v})
+    set(${v} "")
+  endif()
+endforeach()
 # The programs run where they were built: a cross-build installs none.
 set(SWEEPCOMB_USER_PROGRAMS "")
 if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
@@ -43,10 +45,13 @@ set(SWEEPCOMB_INSTALL_CONFIG ${CMAKE_BINARY_DIR}/sweepcomb_user_install.cmake)
 file(CONFIGURE OUTPUT ${SWEEPCOMB_INSTALL_CONFIG} CONTENT [[
 set(SWEEPCOMB_PLATFORM "@SWEEPCOMB_PLATFORM@")
 set(SWEEPCOMB_BUNDLE "@SWEEPCOMB_BUNDLE@")
+set(SWEEPCOMB_STEREO_BUNDLE "@SWEEPCOMB_STEREO_BUNDLE@")
 set(SWEEPCOMB_LV2_BUNDLE "@SWEEPCOMB_LV2_BUNDLE@")
 set(SWEEPCOMB_CLAP "@SWEEPCOMB_CLAP@")
 set(SWEEPCOMB_PRESET_DIR "@SWEEPCOMB_PRESET_DIR@")
 set(SWEEPCOMB_PRESET_NAMES "@SWEEPCOMB_PRESET_NAMES@")
+set(SWEEPCOMB_STEREO_PRESET_DIR "@SWEEPCOMB_STEREO_PRESET_DIR@")
+set(SWEEPCOMB_STEREO_PRESET_NAMES "@SWEEPCOMB_STEREO_PRESET_NAMES@")
 set(SWEEPCOMB_USER_PROGRAMS "@SWEEPCOMB_USER_PROGRAMS@")
 set(SWEEPCOMB_RENDER_MAN "@SWEEPCOMB_RENDER_MAN@")
 set(SWEEPCOMB_RENDER_COMPLETION "@SWEEPCOMB_RENDER_COMPLETION@")

@@ -1,6 +1,6 @@
-# The per-user VST 3 folder, this plug-in's per-user preset folder, (on
-# Linux) the per-user LV2 folder and the per-user CLAP folder, from the
-# environment of the install or uninstall step.
+# The per-user VST 3 folder (both VST 3 bundles go there), each VST 3
+# plug-in's per-user preset folder, (on Linux) the per-user LV2 folder and the
+# per-user CLAP folder, from the environment of the install or uninstall step.
 set(sweepcomb_vendor "Vormaxel")
 set(sweepcomb_plugin "Dravenholt flanger example")
 
@@ -27,8 +27,12 @@ else()
     set(SWEEPCOMB_USER_LV2_DIR "$ENV{HOME}/.lv2")
   endif()
 endif()
+# The stereo plug-in's presets beside the mono one's, under its own name.
+set(SWEEPCOMB_USER_STEREO_PRESET_DIR "${SWEEPCOMB_USER_PRESET_DIR} (stereo)")
 get_filename_component(sweepcomb_bundle_name "${SWEEPCOMB_BUNDLE}" NAME)
 set(SWEEPCOMB_USER_BUNDLE "${SWEEPCOMB_USER_VST3_DIR}/${sweepcomb_bundle_name}")
+get_filename_component(sweepcomb_stereo_bundle_name "${SWEEPCOMB_STEREO_BUNDLE}" NAME)
+set(SWEEPCOMB_USER_STEREO_BUNDLE "${SWEEPCOMB_USER_VST3_DIR}/${sweepcomb_stereo_bundle_name}")
 set(SWEEPCOMB_USER_LV2_BUNDLE "")
 if(SWEEPCOMB_LV2_BUNDLE AND SWEEPCOMB_USER_LV2_DIR)
   get_filename_component(sweepcomb_lv2_name "${SWEEPCOMB_LV2_BUNDLE}" NAME)

@@ -1,5 +1,7 @@
 // Constant descriptions of the module: class IDs, names, versions, vendor
 // and the two audio buses.
+//
+// Names: data is constant description data; a W suffix marks UTF-16 texts.
 #pragma once
 
 #include "vst3/component.h"

@@ -5,63 +5,30 @@
 
 using namespace vst3;
 
-const ParameterInfo parameterInfo[parameterCount] = {
-    {
-        .id = parameterIdRate,
-        .title = u"Rate",
-        .shortTitle = u"Rate",
-        .units = u"Hz",
-        .stepCount = 0,
-        .defaultNormalizedValue = 0.6058715015092473,
-        .unitId = 0,
-        .flags = ParameterInfo::kCanAutomate,
-    },
-    {
-        .id = parameterIdAmount,
-        .title = u"Amount",
-        .shortTitle = u"Amount",
-        .units = u"%",
-        .stepCount = 0,
-        .defaultNormalizedValue = 0.5,
-        .unitId = 0,
-        .flags = ParameterInfo::kCanAutomate,
-    },
-    {
-        .id = parameterIdFeedback,
-        .title = u"Feedback",
-        .shortTitle = u"Feedback",
-        .units = u"%",
-        .stepCount = 0,
-        .defaultNormalizedValue = 0.5,
-        .unitId = 0,
-        .flags = ParameterInfo::kCanAutomate,
-    },
-};
+const ParameterInfo parameterInfo[parameterCount] = {parameterInfoRate, parameterInfoAmount, parameterInfoFeedback};
 
-const ParameterInData parameterInData[parameterCount] = {
-    {.index = 0,
-     .min = 0.01,
-     .max = 20.0,
-     .defaultValue = 1.0,
-     .flags = parameterFlagLogarithmic,
-     .logRatio = 7.600902459542082},
-    {.index = 1, .min = 0.0, .max = 100.0, .defaultValue = 50.0, .flags = 0, .logRatio = 0.0},
-    {.index = 2, .min = -99.9, .max = 99.9, .defaultValue = 0.0, .flags = 0, .logRatio = 0.0},
-};
+const ParameterInData parameterInData[parameterCount] = {parameterRecordRate, parameterRecordAmount,
+                                                         parameterRecordFeedback};
 
 const std::uint64_t parameterInfoToDataIndex[parameterCount] = {0, 1, 2};
 
-int parameterPositionOfId(ParamID id) {
-    for (std::size_t p = 0; p < parameterCount; ++p) {
-        if (parameterInfo[p].id == id) return static_cast<int>(p);
+const ParameterTable parameterTable = {parameterInfo, parameterInData, parameterInfoToDataIndex, parameterCount};
+
+int parameterTablePositionOfId(const ParameterTable& t, ParamID id) {
+    for (std::size_t p = 0; p < t.count; ++p) {
+        if (t.info[p].id == id) return static_cast<int>(p);
     }
     return -1;
 }
 
-int parameterRecordOfId(ParamID id) {
-    int p = parameterPositionOfId(id);
-    return p < 0 ? -1 : static_cast<int>(parameterInfoToDataIndex[p]);
+int parameterTableRecordOfId(const ParameterTable& t, ParamID id) {
+    int p = parameterTablePositionOfId(t, id);
+    return p < 0 ? -1 : static_cast<int>(t.infoToData[p]);
 }
+
+int parameterPositionOfId(ParamID id) { return parameterTablePositionOfId(parameterTable, id); }
+
+int parameterRecordOfId(ParamID id) { return parameterTableRecordOfId(parameterTable, id); }
 
 double parameterMapToPlain(const ParameterInData& r, double x) {
     if (r.flags & parameterFlagLogarithmic) return std::exp(x * r.logRatio) * r.min;

@@ -1,6 +1,7 @@
 // Bit-level approximations every DSP module rests on: reciprocal, truncation,
 // floor, ceiling and a sine of a phase in cycles. Each is a fixed sequence of
 // single-precision operations, so results are reproducible to the bit.
+// Names: dh_ marks the design's DSP modules, dh_approx_ this one's primitives.
 #pragma once
 
 #include <bit>

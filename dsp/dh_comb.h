@@ -4,10 +4,12 @@
 // A delay of D cells is read by linear interpolation between neighbours.
 // Settings, coefficients and smoothing live in dh_comb; the ring's cells and
 // write index live apart in dh_comb_memory, over a block the caller owns.
-// Products of the signal go through fp_env_mul, so that a product rounding
+// Names: dh_comb_ is this module's records and operations (module, verb).
+// Products of the signal go through fp_env_mul_as_x86, so that a product rounding
 // up to the smallest normal is flushed alike on every instruction set.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "dsp/dh_approx.h"
@@ -80,6 +82,7 @@ inline void dh_comb_attach_memory(dh_comb_memory* m, void* block) { m->cells = s
 // The cut is decided on the float, before the conversion, so that a huge or
 // infinite delay never reaches an out-of-range float-to-integer conversion.
 inline void dh_comb_split(const dh_comb* c, float d, uint64_t* whole, float* frac) {
+    assert(!(d < 0.0f));
     const float i = dh_approx_floor(d);
     if (i >= static_cast<float>(c->length)) {
         *whole = c->length;
@@ -121,22 +124,23 @@ inline void dh_comb_update_coeffs_sample(dh_comb* c) {
 // Reads the ring `dist` cells back from k, interpolating toward the cell
 // before it; dist never exceeds the length, so both indices stay inside.
 inline float dh_comb_read(const float* cells, uint64_t length, uint64_t k, uint64_t dist, float frac) {
+    assert(k < length && dist <= length);
     const uint64_t n = k < dist ? k - dist + length : k - dist;
     const float a = cells[n];
     const float b = cells[n == 0 ? length - 1 : n - 1];
-    return a + fp_env_mul(b - a, frac);
+    return a + fp_env_mul_as_x86(b - a, frac);
 }
 
 inline float dh_comb_tick(const dh_comb* c, dh_comb_memory* m, float x) {
     const uint64_t len = c->length;
     uint64_t k = m->write_index;
     const float r = dh_comb_read(m->cells, len, k, c->fb_int, c->fb_frac);
-    const float v = fp_env_mul(r, c->fb.current) + x;
+    const float v = fp_env_mul_as_x86(r, c->fb.current) + x;
     k = k + 1 == len ? 0 : k + 1;
     m->write_index = k;
     m->cells[k] = v;
     const float q = dh_comb_read(m->cells, len, k, c->ff_int, c->ff_frac);
-    return fp_env_mul(q, c->ff.current) + fp_env_mul(v, c->blend.current);
+    return fp_env_mul_as_x86(q, c->ff.current) + fp_env_mul_as_x86(v, c->blend.current);
 }
 
 inline void dh_comb_clear(dh_comb* c, dh_comb_memory* m, float x0) {

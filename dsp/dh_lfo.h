@@ -1,4 +1,5 @@
 // Sine LFO: phase += increment, wrapped into [0, 1); out = sin_cycle(phase).
+// Names: dh_lfo_ is this module's record and operations (module, verb).
 #pragma once
 
 #include "dsp/dh_approx.h"

@@ -1,6 +1,7 @@
 // One-pole smoother: v' = ((v - t) * pole) + t, pole ~ fs / (fs + 2 pi fc).
 // The record holds settings and coefficients only; the smoothed value
 // belongs to the caller, which passes it in and stores the result.
+// Names: dh_smoother_ is this module's record and operations (module, verb).
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,23 @@
 // The whole effect as the processor sees it. The engine owns no memory: the
 // caller asks engine_mem_req for the delay memory's size, allocates it, lends
 // it with engine_mem_set and frees it after the last engine_process.
+// Names: engine_ is an operation on the whole effect, as every plug-in format
+// calls it (these, and the block rules of dsp/engine_block.h).
 #pragma once
 
 #include <cstdint>
 
 #include "dsp/dh_flanger.h"
 
+// The forms engine_process runs a block in: the reference alone
+// (dh_flanger_process), or the lanes path with up to 1, 4 or 8 lanes (the
+// reference where that path does not take the block).
+enum class engine_form : uint8_t { reference, lanes1, lanes4, lanes8 };
+
 struct engine {
     dh_flanger flanger;
-    // The loop that runs while the gains stay put: the widest vector form this
-    // processor has, chosen once by engine_init (see engine_use_wide_lanes).
-    bool (*process_landed)(dh_flanger* f, const float* in, float* out, uint64_t n);
+    // The widest form engine_process may use, chosen by engine_init.
+    engine_form form;
 };
 
 // Parameter indices of engine_set_parameter.
@@ -20,11 +26,16 @@ inline constexpr uint64_t engine_param_amount = 1;    // %, 0 to 100
 inline constexpr uint64_t engine_param_feedback = 2;  // %, -99.9 to 99.9
 
 // Settings and defaults; the caller then writes each parameter's default.
+// The form is engine_widest_form().
 void engine_init(engine* e);
-// With wide false, engine_process keeps to the four-lane form (or the
-// scalar one where there is none) even where the processor has a wider one;
-// the tests compare every form. Returns whether a wider form is in use.
-bool engine_use_wide_lanes(engine* e, bool wide);
+// The widest form this build runs on this processor, found once per
+// process (engine_form::reference in a build configured with
+// SWEEPCOMB_ENGINE_REFERENCE).
+engine_form engine_widest_form();
+// Keeps e to `form` from now on when this build and processor run it
+// (returns true), else returns false and changes nothing. The tests compare
+// every form with the reference.
+bool engine_use_form(engine* e, engine_form form);
 // New sample rate (positive, finite): needs a new memory block and a reset;
 // until the block arrives engine_process writes zeros.
 void engine_set_sample_rate(engine* e, float sample_rate);
@@ -39,10 +50,10 @@ void engine_reset(engine* e);
 void engine_set_parameter(engine* e, uint64_t index, float value);
 // n samples from x[0] to y[0] (may be the same array; n may be 0); zeros
 // while no memory block is attached. Allocates nothing, divides nothing,
-// calls no library function.
+// calls no library function, makes no system call.
 void engine_process(engine* e, const float* const* x, float* const* y, uint64_t n);
 // engine_process, and true when it saw every output sample finite on the
-// way (its widest path looks at each as it is made); false says only that
+// way (the lanes path looks at each as it is made); false says only that
 // the caller has to look (engine_process_block does).
 bool engine_process_seen_finite(engine* e, const float* const* x, float* const* y, uint64_t n);
 

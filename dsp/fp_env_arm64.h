@@ -31,15 +31,16 @@ inline fp_env_state fp_env_flush_denormals() {
 // doubled (exact), where the tiny case lies one binade higher: a product
 // that rounds up to 2^-126 now rounds to 2^-125 without being flushed and
 // halves back exactly; every other one gives the zero again, with its sign.
-inline float fp_env_mul(float x, float g) {
+static inline float fp_env_mul_as_x86(float x, float g) {
     const float p = x * g;
     const float again = (x * (g + g)) * 0.5f;
     return p == 0.0f ? again : p;
 }
 
-// fp_env_mul lane by lane, for the engine's vector steps (a float works too).
+// fp_env_mul_as_x86 lane by lane, for four lanes of the compiler's vector
+// form (dsp/lanes4.h).
 template <class V>
-[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) {
+static inline V fp_env_mul_as_x86_lanes(V x, V g) {
     const V p = x * g;
     const V again = (x * (g + g)) * 0.5f;
     return p == 0.0f ? again : p;

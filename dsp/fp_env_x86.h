@@ -17,14 +17,10 @@ inline fp_env_state fp_env_flush_denormals() {
     return before;
 }
 
-// x * g, the reference for every platform (see dsp/fp_env.h).
-inline float fp_env_mul(float x, float g) { return x * g; }
-
-// fp_env_mul lane by lane, for the engine's vector steps (a float works too).
-template <class V>
-[[gnu::always_inline]] inline V fp_env_mul_lanes(V x, V g) {
-    return x * g;
-}
+// x * g: x86-64 is the reference every platform follows (see dsp/fp_env.h).
+// Static, as its lane form in dsp/fp_env_arm64.h: a unit built for another
+// instruction set keeps its own copy (see dsp/engine_lanes8.cpp).
+static inline float fp_env_mul_as_x86(float x, float g) { return x * g; }
 
 // Gives FTZ and DAZ back their values from before, each on its own; every
 // other bit (the exception flags the block raised included) stays as it is.

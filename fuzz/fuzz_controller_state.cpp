@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/parameters.h"
+#include "data/state_codec.h"
 #include "fuzz/fuzz_objects.h"
 #include "fuzz/fuzz_stream.h"
 
@@ -37,7 +38,7 @@ Values expectedLoad(const std::uint8_t* state) {
     Values v{};
     for (int k = 0; k < 3; ++k) {
         const int record = parameterRecordOfId(parameterInfo[k].id);
-        const double stored = static_cast<double>(fuzz::floatAt(state + 4 * record));
+        const double stored = static_cast<double>(stateValueAt(state, record));
         const double plain = parameterAdjustPlain(parameterInData[record], stored);
         v.normalized[k] = parameterMapToNormalized(parameterInData[record], plain);
     }
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Values after = read(e);
 
     bool taken = s.deliversWhole(12);
-    for (int k = 0; taken && k < 3; ++k) taken = !std::isnan(fuzz::floatAt(s.bytes.data() + 4 * k));
+    for (int k = 0; taken && k < 3; ++k) taken = !std::isnan(stateValueAt(s.bytes.data(), k));
     fuzz::check(r == (taken ? kResultOk : kResultFalse),
                 "setComponentState takes exactly a whole 12-byte state without NaN");
     fuzz::check(same(after, taken ? expectedLoad(s.bytes.data()) : before),

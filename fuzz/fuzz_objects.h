@@ -135,10 +135,4 @@ inline StateSink saveState(Component* c) {
     return s;
 }
 
-inline float floatAt(const std::uint8_t* p) {
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
-
 }  // namespace fuzz

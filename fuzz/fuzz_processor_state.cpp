@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/parameters.h"
+#include "data/state_codec.h"
 #include "fuzz/fuzz_objects.h"
 #include "fuzz/fuzz_stream.h"
 
@@ -17,16 +18,17 @@ namespace {
 
 // What a 12-byte state loads as: each value limited to its range.
 void expectedLoad(const std::uint8_t* state, std::uint8_t* out) {
-    for (int k = 0; k < 3; ++k) {
-        const double stored = static_cast<double>(fuzz::floatAt(state + 4 * k));
-        const float v = static_cast<float>(parameterAdjustPlain(parameterInData[k], stored));
-        std::memcpy(out + 4 * k, &v, 4);
+    float limited[parameterCount];
+    for (std::size_t k = 0; k < parameterCount; ++k) {
+        const double stored = static_cast<double>(stateValueAt(state, k));
+        limited[k] = static_cast<float>(parameterAdjustPlain(parameterInData[k], stored));
     }
+    stateEncode(limited, out);
 }
 
 bool hasNaN(const std::uint8_t* state) {
     for (int k = 0; k < 3; ++k)
-        if (std::isnan(fuzz::floatAt(state + 4 * k))) return true;
+        if (std::isnan(stateValueAt(state, k))) return true;
     return false;
 }
 

@@ -115,10 +115,13 @@ Processor::~Processor() {
     release(component);
 }
 
-bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) {
-    SpeakerArrangement in = kMono, out = kMono;
+bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error, int32 channels, int32 outputs) {
+    const int32 inChannels = channels == 2 ? 2 : 1;
+    const int32 outChannels = outputs == 0 ? inChannels : outputs == 2 ? 2 : 1;
+    SpeakerArrangement in = inChannels == 2 ? kStereo : kMono, out = outChannels == 2 ? kStereo : kMono;
     if (audio->vtbl->setBusArrangements(audio, &in, 1, &out, 1) != kResultTrue) {
-        error = "the processor refused one mono input and one mono output";
+        auto name = [](int32 n) { return n == 2 ? std::string("stereo") : std::string("mono"); };
+        error = "the processor refused one " + name(inChannels) + " input and one " + name(outChannels) + " output";
         return false;
     }
     if (audio->vtbl->canProcessSampleSize(audio, kSample32) != kResultTrue) {
@@ -137,7 +140,7 @@ bool Processor::activate(double sampleRate, int32 maxBlock, std::string& error) 
         return false;
     }
     active = true;
-    blocks = std::make_unique<Blocks>(maxBlock);
+    blocks = std::make_unique<Blocks>(maxBlock, inChannels, outChannels);
     audio->vtbl->setProcessing(audio, 1);  // optional for this module; hosts call it
     return true;
 }
@@ -159,24 +162,34 @@ bool Processor::reactivate(std::string& error) {
     return true;
 }
 
-// The host's side of a block: one mono bus each way and the changes list.
+// The host's side of a block: one bus each way and the changes list.
 struct Processor::Blocks {
-    explicit Blocks(int32 size) : buffers({1}, {1}, size), capacity(size) {}
+    Blocks(int32 size, int32 in, int32 out) : buffers({in}, {out}, size), capacity(size), inputs(in), outputs(out) {}
     ProcessBuffers buffers;
     ParameterChanges changes;
     int32 capacity;
+    int32 inputs;
+    int32 outputs;
 };
 
 void Processor::process(const float* in, float* out, int32 n, const std::vector<ParamChange>& changes) {
+    const float* ins[2] = {in, in};
+    float* outs[2] = {out, out};
+    processChannels(ins, outs, n, changes);
+}
+
+void Processor::processChannels(const float* const* in, float* const* out, int32 n,
+                                const std::vector<ParamChange>& changes) {
     if (!active || n < 0 || n > blocks->capacity) return;
     Blocks& b = *blocks;
     b.changes.clear();
     for (const ParamChange& c : changes) b.changes.add(c.id).add(0, c.normalized);
-    if (n > 0) std::memcpy(b.buffers.in(0, 0), in, sizeof(float) * static_cast<std::size_t>(n));
+    const auto bytes = sizeof(float) * static_cast<std::size_t>(n);
+    for (int c = 0; c < b.inputs && n > 0; ++c) std::memcpy(b.buffers.in(0, c), in[c], bytes);
     ProcessData& data = b.buffers.block(n, changes.empty() ? nullptr : b.changes.changes());
     data.processMode = kOffline;
     audio->vtbl->process(audio, &data);
-    if (n > 0) std::memcpy(out, b.buffers.out(0, 0), sizeof(float) * static_cast<std::size_t>(n));
+    for (int c = 0; c < b.outputs && n > 0; ++c) std::memcpy(out[c], b.buffers.out(0, c), bytes);
 }
 
 bool Processor::getState(std::vector<std::uint8_t>& bytes) {

@@ -23,7 +23,8 @@ struct ParamChange {
     vst3::ParamValue normalized;
 };
 
-// The processor side: one mono bus in, one mono bus out.
+// The processor side: one bus in, one bus out, mono or stereo (or a mono
+// input with a stereo output, as the stereo module takes).
 class Processor {
 public:
     // Creates and initializes a processor of class cid.
@@ -32,13 +33,20 @@ public:
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
 
-    // Mono buses, 32-bit samples, offline mode; then active and processing.
-    bool activate(double sampleRate, std::int32_t maxBlock, std::string& error);
+    // Mono buses (or, with channels 2, stereo ones, for the stereo module;
+    // with outputs 2 as well, a mono input and a stereo output), 32-bit
+    // samples, offline mode; then active and processing.
+    bool activate(double sampleRate, std::int32_t maxBlock, std::string& error, std::int32_t channels = 1,
+                  std::int32_t outputs = 0);
     // Off and on again, as hosts do before a bounce: the engine starts anew
     // (empty memory, LFO at phase 0) on the values it was last given.
     bool reactivate(std::string& error);
     // One block; the changes become one point each at offset 0.
     void process(const float* in, float* out, std::int32_t n, const std::vector<ParamChange>& changes);
+    // The same with one buffer per channel of the buses activate set up
+    // (in and out each as many as their bus has).
+    void processChannels(const float* const* in, float* const* out, std::int32_t n,
+                         const std::vector<ParamChange>& changes);
 
     bool getState(std::vector<std::uint8_t>& bytes);
     bool setState(const std::vector<std::uint8_t>& bytes);

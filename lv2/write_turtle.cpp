@@ -1,11 +1,15 @@
-// sweepcomb-lv2-turtle OUT_DIR BINARY PRESETS VERSION
+// sweepcomb-lv2-turtle OUT_DIR BINARY PRESETS STEREO_PRESETS VERSION
 //
 // Writes the LV2 bundle's description at build time from the tables the
-// module itself is built from, so that names, ranges, defaults, units and
-// presets are never typed twice:
-//   manifest.ttl   the plug-in and its presets, as hosts discover them
-//   sweepcomb.ttl  the plug-in: ports from data/parameters, names from data/
-//   presets.ttl    one preset per line of PRESETS (presets/factory.txt)
+// modules themselves are built from, so that names, ranges, defaults, units
+// and presets are never typed twice:
+//   manifest.ttl          both plug-ins and their presets, as hosts discover them
+//   sweepcomb.ttl         the mono plug-in: ports from data/parameters, names from data/
+//   presets.ttl           one preset per line of PRESETS (presets/factory.txt)
+//   sweepcomb-stereo.ttl  the stereo plug-in (data/stereo_parameters), its audio
+//                         ports in a stereo port group each way
+//   presets-stereo.ttl    the same presets with the stereo defaults, then one
+//                         per line of STEREO_PRESETS (presets/stereo.txt)
 // BINARY is the shared object's file name, VERSION the project's version.
 #include <charconv>
 #include <cstdio>
@@ -17,7 +21,10 @@
 
 #include "data/descriptions.h"
 #include "data/parameters.h"
+#include "data/stereo_descriptions.h"
+#include "data/stereo_parameters.h"
 #include "lv2/ports.h"
+#include "presets/preset_list.h"
 
 namespace {
 
@@ -69,59 +76,41 @@ std::string number(T v) {
 }
 
 // The unit a table's unit text names, as an LV2 units resource.
-std::string unitOf(const std::string& text) {
-    if (text == "Hz") return "units:hz";
-    if (text == "%") return "units:pc";
-    if (text.empty()) return "";
-    fail("no LV2 unit for \"" + text + "\"");
+std::string unitOf(const std::u16string& text) {
+    if (text == u"\u00B0") return "units:degree";
+    const std::string a = ascii(text.c_str());
+    if (a == "Hz") return "units:hz";
+    if (a == "%") return "units:pc";
+    if (a == "dB") return "units:db";
+    if (a.empty()) return "";
+    fail("no LV2 unit for \"" + a + "\"");
 }
 
-struct Preset {
-    std::string name;
-    float values[parameterCount];
-};
+using Preset = PresetLine;
 
-std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r");
-    std::size_t e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
-}
-
-// Lines "name | Rate | Amount | Feedback" in plain units; '#' starts a
-// comment line. A value that is not a number in its range stops the build.
-std::vector<Preset> readPresets(const char* path) {
-    std::ifstream in(path);
-    if (!in) fail(std::string("cannot read ") + path);
+std::vector<Preset> readPresets(const char* path, const ParameterTable& table, std::size_t columns) {
     std::vector<Preset> presets;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.find('|') == std::string::npos) continue;
-        std::vector<std::string> fields;
-        std::stringstream ss(line);
-        for (std::string f; std::getline(ss, f, '|');) fields.push_back(trim(f));
-        if (fields.size() != parameterCount + 1 || fields[0].empty()) fail("bad preset line: " + line);
-        Preset p{fields[0], {}};
-        for (std::size_t k = 0; k < parameterCount; ++k) {
-            const std::string& f = fields[k + 1];
-            double v = 0.0;
-            auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-            const ParameterInData& r = parameterInData[k];
-            if (ec != std::errc() || end != f.data() + f.size() || !(v >= r.min && v <= r.max)) {
-                fail("preset \"" + p.name + "\": value \"" + f + "\" is not a number in its range");
-            }
-            // What the plug-in stores for this port value.
-            p.values[k] = static_cast<float>(parameterAdjustPlain(r, v));
-        }
-        presets.push_back(p);
-    }
-    if (presets.empty()) fail(std::string("no presets in ") + path);
+    std::string error;
+    if (!readPresetList(path, table, columns, presets, error)) fail(error);
     return presets;
 }
 
-std::string presetUri(const std::string& name) {
+// What the Turtle says of one plug-in.
+struct Product {
+    const char* uri;
+    const char* name;
+    const char* file;         // its Turtle file
+    const char* presetsFile;  // its presets' Turtle file
+    const ParameterTable* table;
+    std::uint32_t channels;
+    const char* prefixes;
+    std::vector<Preset> presets;
+};
+
+std::string presetUri(const Product& product, const std::string& name) {
     std::string slug;
     for (char c : symbolOf(name)) slug += c == '_' ? '-' : c;
-    return std::string(dataLv2PluginUri) + ":preset:" + slug;
+    return std::string(product.uri) + ":preset:" + slug;
 }
 
 // LV2 reads an odd minor or micro version as a development version. The
@@ -144,47 +133,108 @@ const char* prefixes =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
+// The stereo plug-in's files also name port groups.
+const char* stereoPrefixes =
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+
 void write(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
     if (!out.flush()) fail("cannot write " + path);
 }
 
-std::string manifest(const char* binary, const std::vector<Preset>& presets) {
+std::string manifest(const char* binary, const std::vector<const Product*>& products) {
     std::ostringstream s;
-    s << prefixes << '<' << dataLv2PluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << binary
-      << "> ;\n    rdfs:seeAlso <sweepcomb.ttl> .\n";
-    for (const Preset& p : presets) {
-        s << "\n<" << presetUri(p.name) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << dataLv2PluginUri
-          << "> ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    s << prefixes;
+    for (const Product* p : products) {
+        s << (p == products.front() ? "" : "\n") << '<' << p->uri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << binary
+          << "> ;\n    rdfs:seeAlso <" << p->file << "> .\n";
+        for (const Preset& preset : p->presets) {
+            s << "\n<" << presetUri(*p, preset.name) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << p->uri
+              << "> ;\n    rdfs:seeAlso <" << p->presetsFile << "> .\n";
+        }
     }
     return s.str();
 }
 
-void audioPort(std::ostringstream& s, std::uint32_t index, const char* type, const vst3::BusInfo& bus) {
-    const std::string name = ascii(bus.name);
-    s << "        a lv2:AudioPort , lv2:" << type << " ;\n        lv2:index " << index << " ;\n        lv2:symbol "
-      << quoted(symbolOf(name)) << " ;\n        lv2:name " << quoted(name) << " ;\n";
+// The stereo plug-in's port groups, and the "enabled" port that stands for
+// its Bypass record.
+std::string groupUri(const Product& p, const char* which) { return std::string(p.uri) + ":" + which; }
+bool isEnabledPort(const Product& p, std::size_t k) {
+    return p.table == &stereoParameterTable && k == lv2StereoPortEnabled;
 }
 
-std::string plugin(const char* version) {
+// One audio port; on a plug-in with two channels it belongs to its
+// direction's stereo group, left or right.
+void audioPort(std::ostringstream& s, const Product& p, std::uint32_t index, const char* type, const vst3::BusInfo& bus,
+               std::uint32_t channel) {
+    std::string name = ascii(bus.name), symbol = symbolOf(name);
+    const bool stereo = p.channels == 2;
+    if (stereo) {
+        name += channel == 0 ? " L" : " R";
+        symbol = std::string(bus.direction == vst3::kInput ? "in" : "out") + (channel == 0 ? "_l" : "_r");
+    }
+    s << "        a lv2:AudioPort , lv2:" << type << " ;\n        lv2:index " << index << " ;\n        lv2:symbol "
+      << quoted(symbol) << " ;\n        lv2:name " << quoted(name) << " ;\n";
+    if (stereo) {
+        s << "        pg:group <" << groupUri(p, bus.direction == vst3::kInput ? "in" : "out") << "> ;\n"
+          << "        lv2:designation pg:" << (channel == 0 ? "left" : "right") << " ;\n";
+    }
+}
+
+std::string plugin(const Product& product, const char* version) {
     int minor = 0, micro = 0;
     lv2Version(version, &minor, &micro);
+    const ParameterTable& t = *product.table;
+    const bool stereo = product.channels == 2;
     std::ostringstream s;
-    s << prefixes << '<' << dataLv2PluginUri << ">\n"
+    s << product.prefixes;
+    if (stereo) {
+        s << '<' << groupUri(product, "in") << ">\n    a pg:StereoGroup , pg:InputGroup ;\n"
+          << "    lv2:symbol \"in\" ;\n    rdfs:label \"Input\" .\n\n"
+          << '<' << groupUri(product, "out") << ">\n    a pg:StereoGroup , pg:OutputGroup ;\n"
+          << "    lv2:symbol \"out\" ;\n    rdfs:label \"Output\" ;\n    pg:source <" << groupUri(product, "in")
+          << "> .\n\n";
+    }
+    s << '<' << product.uri << ">\n"
       << "    a lv2:Plugin , lv2:FlangerPlugin ;\n"
-      << "    doap:name " << quoted(dataProductName) << " ;\n"
+      << "    doap:name " << quoted(product.name) << " ;\n"
       << "    doap:license <https://opensource.org/licenses/MIT> ;\n"
       << "    doap:maintainer [\n        foaf:name " << quoted(dataVendor) << " ;\n        foaf:homepage <"
       << dataVendorUrl << "> ;\n        foaf:mbox <mailto:" << dataVendorEmail << ">\n    ] ;\n"
       << "    lv2:minorVersion " << minor << " ;\n"
       << "    lv2:microVersion " << micro << " ;\n"
-      << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
-      << "    lv2:port [\n";
-    for (std::size_t p = 0; p < parameterCount; ++p) {
-        const vst3::ParameterInfo& info = parameterInfo[p];
-        const std::uint64_t k = parameterInfoToDataIndex[p];
-        const ParameterInData& r = parameterInData[k];
+      << "    lv2:optionalFeature lv2:hardRTCapable ;\n";
+    if (stereo) {
+        s << "    pg:mainInput <" << groupUri(product, "in") << "> ;\n"
+          << "    pg:mainOutput <" << groupUri(product, "out") << "> ;\n";
+    }
+    s << "    lv2:port [\n";
+    for (std::size_t p = 0; p < t.count; ++p) {
+        const vst3::ParameterInfo& info = t.info[p];
+        const std::uint64_t k = t.infoToData[p];
+        const ParameterInData& r = t.data[k];
+        if (isEnabledPort(product, k)) {
+            // LV2's own switch: 1 plays the effect, 0 bypasses it.
+            s << "        a lv2:InputPort , lv2:ControlPort ;\n"
+              << "        lv2:index " << k << " ;\n"
+              << "        lv2:symbol \"enabled\" ;\n"
+              << "        lv2:name \"Enabled\" ;\n"
+              << "        lv2:designation lv2:enabled ;\n"
+              << "        lv2:default " << number(1.0 - r.defaultValue) << " ;\n"
+              << "        lv2:minimum 0.0 ;\n"
+              << "        lv2:maximum 1.0 ;\n"
+              << "        lv2:portProperty lv2:toggled ;\n"
+              << "    ] , [\n";
+            continue;
+        }
         const std::string name = ascii(info.title);
         s << "        a lv2:InputPort , lv2:ControlPort ;\n"
           << "        lv2:index " << k << " ;\n"
@@ -197,32 +247,42 @@ std::string plugin(const char* version) {
         if (r.flags & parameterFlagInteger) s << "        lv2:portProperty lv2:integer ;\n";
         if (r.flags & (parameterFlagTwoStateA | parameterFlagTwoStateB))
             s << "        lv2:portProperty lv2:toggled ;\n";
-        const std::string unit = unitOf(ascii(info.units));
+        const std::string unit = unitOf(info.units);
         if (!unit.empty()) s << "        units:unit " << unit << " ;\n";
         s << "    ] , [\n";
     }
-    audioPort(s, lv2PortInput, "InputPort", busInfoAudioInput);
-    s << "    ] , [\n";
-    audioPort(s, lv2PortOutput, "OutputPort", busInfoAudioOutput);
-    s << "    ] .\n";
+    const vst3::BusInfo& in = stereo ? busInfoStereoInput : busInfoAudioInput;
+    const vst3::BusInfo& out = stereo ? busInfoStereoOutput : busInfoAudioOutput;
+    const auto first = static_cast<std::uint32_t>(t.count);
+    for (std::uint32_t c = 0; c < product.channels; ++c) {
+        audioPort(s, product, first + c, "InputPort", in, c);
+        s << "    ] , [\n";
+    }
+    for (std::uint32_t c = 0; c < product.channels; ++c) {
+        audioPort(s, product, first + product.channels + c, "OutputPort", out, c);
+        s << (c + 1 < product.channels ? "    ] , [\n" : "    ] .\n");
+    }
     return s.str();
 }
 
 // The symbol of the control port for parameter record k.
-std::string controlSymbol(std::size_t k) {
+std::string controlSymbol(const Product& product, std::size_t k) {
+    const ParameterTable& t = *product.table;
     std::size_t p = 0;
-    while (parameterInfoToDataIndex[p] != k) ++p;
-    return symbolOf(ascii(parameterInfo[p].title));
+    while (t.infoToData[p] != k) ++p;
+    return symbolOf(ascii(t.info[p].title));
 }
 
-std::string presetsText(const std::vector<Preset>& presets) {
+// Every control but the "enabled" switch: a preset leaves it as it is.
+std::string presetsText(const Product& product) {
     std::ostringstream s;
-    s << prefixes;
-    for (const Preset& p : presets) {
-        s << '<' << presetUri(p.name) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << dataLv2PluginUri
+    s << product.prefixes;
+    for (const Preset& p : product.presets) {
+        s << '<' << presetUri(product, p.name) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << product.uri
           << "> ;\n    rdfs:label " << quoted(p.name) << " ;\n    lv2:port ";
-        for (std::size_t k = 0; k < parameterCount; ++k) {
-            s << (k == 0 ? "" : " , ") << "[\n        lv2:symbol " << quoted(controlSymbol(k))
+        for (std::size_t k = 0; k < product.table->count; ++k) {
+            if (isEnabledPort(product, k)) continue;
+            s << (k == 0 ? "" : " , ") << "[\n        lv2:symbol " << quoted(controlSymbol(product, k))
               << " ;\n        pset:value " << number(p.values[k]) << "\n    ]";
         }
         s << " .\n\n";
@@ -233,11 +293,22 @@ std::string presetsText(const std::vector<Preset>& presets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) fail("usage: sweepcomb-lv2-turtle OUT_DIR BINARY PRESETS VERSION");
+    if (argc != 6) fail("usage: sweepcomb-lv2-turtle OUT_DIR BINARY PRESETS STEREO_PRESETS VERSION");
     const std::string dir = argv[1];
-    const std::vector<Preset> presets = readPresets(argv[3]);
-    write(dir + "/manifest.ttl", manifest(argv[2], presets));
-    write(dir + "/sweepcomb.ttl", plugin(argv[4]));
-    write(dir + "/presets.ttl", presetsText(presets));
+    Product mono{dataLv2PluginUri, dataProductName,
+                 "sweepcomb.ttl",  "presets.ttl",
+                 &parameterTable,  1,
+                 prefixes,         readPresets(argv[3], parameterTable, parameterCount)};
+    Product stereo{dataLv2StereoPluginUri, dataStereoProductName,
+                   "sweepcomb-stereo.ttl", "presets-stereo.ttl",
+                   &stereoParameterTable,  2,
+                   stereoPrefixes,         readPresets(argv[3], stereoParameterTable, parameterCount)};
+    // The six as they are, then the presets that show the stereo controls.
+    for (Preset& p : readPresets(argv[4], stereoParameterTable, stereoParameterCount - 1)) stereo.presets.push_back(p);
+    write(dir + "/manifest.ttl", manifest(argv[2], {&mono, &stereo}));
+    for (const Product* p : {&mono, &stereo}) {
+        write(dir + "/" + p->file, plugin(*p, argv[5]));
+        write(dir + "/" + p->presetsFile, presetsText(*p));
+    }
     return 0;
 }

@@ -1,9 +1,14 @@
 // The edit controller object: the IEditController face and an IMidiMapping
 // face over one block, with its own copy of the three plain values.
+//
+// Names: controller is the mono edit controller object and its operations.
 #pragma once
 
 #include <cstdint>
 
+#include "data/parameters.h"
+#include "data/state_codec.h"
+#include "plugin/controller_of.h"
 #include "vst3/controller.h"
 
 struct controller {
@@ -17,33 +22,31 @@ struct controller {
 static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
 static_assert(offsetof(controller, refCount) == 2 * sizeof(void*));
 
-extern const vst3::IEditControllerVtbl controllerVtblIEditController;
-extern const vst3::IMidiMappingVtbl controllerVtblIMidiMapping;
+// What makes the controller the mono flanger's (plugin/controller_of.h):
+// the three parameters and the 12-byte state.
+template <>
+struct ControllerKind<controller> {
+    static constexpr std::size_t parameterCount = ::parameterCount;
+    static constexpr const ParameterTable* parameters = &parameterTable;
+    static constexpr std::size_t stateSize = ::stateSize;
+    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
+        return ::stateDecode(bytes, n, values);
+    }
+};
 
-// The query shared by both faces; takes the block start.
-vst3::tresult controllerQueryInterface(controller* c, const char* iid, void** obj);
+// Compiled once, in plugin/controller_object.cpp; other files use that copy.
+extern template struct ControllerOf<controller>;
 
-vst3::tresult controllerInitialize(void* self, vst3::FUnknown* context);
-vst3::tresult controllerTerminate(void* self);
-vst3::tresult controllerSetComponentState(void* self, vst3::IBStream* state);
-vst3::tresult controllerSetState(void* self, vst3::IBStream* state);
-vst3::tresult controllerGetState(void* self, vst3::IBStream* state);
-vst3::int32 controllerGetParameterCount(void* self);
-vst3::tresult controllerGetParameterInfo(void* self, vst3::int32 paramIndex, vst3::ParameterInfo* info);
-vst3::tresult controllerGetParamStringByValue(void* self, vst3::ParamID id, vst3::ParamValue valueNormalized,
-                                              vst3::TChar* string);
-vst3::tresult controllerGetParamValueByString(void* self, vst3::ParamID id, vst3::TChar* string,
-                                              vst3::ParamValue* valueNormalized);
-vst3::ParamValue controllerNormalizedParamToPlain(void* self, vst3::ParamID id, vst3::ParamValue valueNormalized);
-vst3::ParamValue controllerPlainParamToNormalized(void* self, vst3::ParamID id, vst3::ParamValue plainValue);
-vst3::ParamValue controllerGetParamNormalized(void* self, vst3::ParamID id);
-vst3::tresult controllerSetParamNormalized(void* self, vst3::ParamID id, vst3::ParamValue value);
-vst3::tresult controllerSetComponentHandler(void* self, vst3::IComponentHandler* handler);
-vst3::IPlugView* controllerCreateView(void* self, vst3::FIDString name);
-vst3::tresult controllerGetMidiControllerAssignment(void* self, vst3::int32 busIndex, vst3::int16 channel,
-                                                    vst3::CtrlNumber midiControllerNumber, vst3::ParamID* id);
+// The operations by the names of the slots hosts call, and the tables.
+inline constexpr auto controllerQueryInterface = ControllerOf<controller>::queryInterface;
+inline constexpr auto controllerInitialize = ControllerOf<controller>::initialize;
+inline constexpr auto controllerSetComponentState = ControllerOf<controller>::setComponentState;
+inline constexpr auto controllerSetParamNormalized = ControllerOf<controller>::setParamNormalized;
+inline constexpr auto controllerGetParamStringByValue = ControllerOf<controller>::getParamStringByValue;
+inline constexpr auto controllerGetParamValueByString = ControllerOf<controller>::getParamValueByString;
+inline constexpr const vst3::IEditControllerVtbl& controllerVtblIEditController =
+    ControllerOf<controller>::vtblIEditController;
+inline constexpr const vst3::IMidiMappingVtbl& controllerVtblIMidiMapping = ControllerOf<controller>::vtblIMidiMapping;
 
-inline controller* controllerOfEditController(void* face) { return static_cast<controller*>(face); }
-inline controller* controllerOfMidiMapping(void* face) {
-    return reinterpret_cast<controller*>(static_cast<char*>(face) - sizeof(void*));
-}
+inline controller* controllerOfEditController(void* face) { return ControllerOf<controller>::ofEditController(face); }
+inline controller* controllerOfMidiMapping(void* face) { return ControllerOf<controller>::ofMidiMapping(face); }

@@ -1,6 +1,14 @@
-// The functions the module exports, per platform. Nothing else is visible.
-#include "plugin/factory.h"
+// The functions a module exports, per platform. Nothing else is visible.
+// Both modules build this file; the stereo one's build defines
+// SWEEPCOMB_STEREO_MODULE and hands out the stereo factory.
 #include "plugin/module_entry.h"
+#if defined(SWEEPCOMB_STEREO_MODULE)
+#include "plugin/stereo/stereo_factory.h"
+#define SWEEPCOMB_MODULE_FACTORY stereoFactory
+#else
+#include "plugin/factory.h"
+#define SWEEPCOMB_MODULE_FACTORY factory
+#endif
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -10,7 +18,7 @@
 #endif
 
 // Works before any entry and after the last exit; counts no reference.
-SWEEPCOMB_EXPORT vst3::IPluginFactory3* GetPluginFactory() { return &factory; }
+SWEEPCOMB_EXPORT vst3::IPluginFactory3* GetPluginFactory() { return &SWEEPCOMB_MODULE_FACTORY; }
 
 #if defined(_WIN32)
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {

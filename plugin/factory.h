@@ -1,4 +1,5 @@
 // The one static plug-in factory.
+// Names: factory is the mono module's factory object (factory.cpp).
 #pragma once
 
 #include "vst3/factory.h"

@@ -33,6 +33,22 @@ std::int32_t moduleRefs() { return refs; }
 const char* moduleBindir() { return bindir; }
 const char* moduleDatadir() { return datadir; }
 
+bool vstExit() {
+    --refs;
+    if (refs != 0) return true;
+    std::free(bindir);
+    std::free(datadir);
+    bindir = nullptr;
+    datadir = nullptr;
+    return false;
+}
+
+#if !defined(_WIN32)
+
+namespace {
+
+// Formats into a new malloc'ed text of exactly the needed size, or null.
+// Used once, for the Resources path.
 char* x_asprintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -47,17 +63,8 @@ char* x_asprintf(const char* format, ...) {
     return text;
 }
 
-bool vstExit() {
-    --refs;
-    if (refs != 0) return true;
-    std::free(bindir);
-    std::free(datadir);
-    bindir = nullptr;
-    datadir = nullptr;
-    return false;
-}
+}  // namespace
 
-#if !defined(_WIN32)
 bool moduleEntryPosix() {
     if (refs != 0) {
         ++refs;

@@ -1,5 +1,7 @@
 // Module entry and exit: the module reference count and the two directories
 // worked out at the first entry.
+//
+// Names: module is the module-wide state and its views for tests.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +14,6 @@ bool moduleEntryWindows();
 void moduleExitWindows();
 // The common exit: false when this exit released the directories.
 bool vstExit();
-
-// Formats into a new malloc'ed text of exactly the needed size, or null.
-char* x_asprintf(const char* format, ...);
 
 // Read-only views for tests.
 std::int32_t moduleRefs();

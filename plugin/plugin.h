@@ -2,11 +2,20 @@
 // IProcessContextRequirements) over one block, the flanger engine, the two
 // arrays of parameter values, the lock shared with the state calls and the
 // word getTailSamples reads.
+//
+// Names: plugin is the mono processor object and its operations (pluginProcess,
+// pluginVtblIComponent, the face steps pluginOf*).
 #pragma once
 
 #include <cstdint>
 
+#include "data/descriptions.h"
+#include "data/parameters.h"
+#include "data/state_codec.h"
 #include "dsp/engine.h"
+#include "dsp/engine_block.h"
+#include "plugin/bus_channels.h"
+#include "plugin/processor.h"
 #include "vst3/processor.h"
 
 struct plugin {
@@ -16,14 +25,14 @@ struct plugin {
     std::uint32_t refCount;
     vst3::FUnknown* context;  // borrowed; non-null marks the object initialized
     ::engine engine;
-    float sampleRate;          // of the last setupProcessing
-    float parameters[3];       // the audio thread's view
-    float parametersSync[3];   // shared with the state calls, only under syncLock
-    std::uint8_t syncLock;     // 0 free, 1 held; taken by atomic exchange
-    std::uint8_t synced;       // 1: parameters and parametersSync reconciled since the last state call
-    std::uint8_t stateLoaded;  // 1: setState put values into parametersSync not yet applied
-    std::uint32_t tailReach;   // the feedback gain bound for getTailSamples (tail_reach.h)
-    float* inputChannels[1];   // borrowed for one process call
+    float sampleRate;             // of the last setupProcessing
+    float parameters[3];          // the audio thread's view
+    float parametersSync[3];      // shared with the state calls, only under syncLock
+    std::uint8_t syncLock;        // 0 free, 1 held; taken by atomic exchange
+    std::uint8_t synced;          // 1: parameters and parametersSync reconciled since the last state call
+    std::uint8_t stateLoaded;     // 1: setState put values into parametersSync not yet applied
+    std::uint32_t feedbackBound;  // the feedback gain bound for getTailSamples (feedback_bound.h)
+    float* inputChannels[1];      // borrowed for one process call
     float* outputChannels[1];
     std::uint8_t busesActive;  // both buses were active at the last setActive(true)
     std::uint8_t inputActive;
@@ -34,48 +43,69 @@ static_assert(offsetof(plugin, vtblIAudioProcessor) == sizeof(void*));
 static_assert(offsetof(plugin, vtblIProcessContextRequirements) == 2 * sizeof(void*));
 static_assert(offsetof(plugin, refCount) == 3 * sizeof(void*));
 
-extern const vst3::IComponentVtbl pluginVtblIComponent;
-extern const vst3::IAudioProcessorVtbl pluginVtblIAudioProcessor;
-extern const vst3::IProcessContextRequirementsVtbl pluginVtblIProcessContextRequirements;
+// What makes the processor the mono flanger (plugin/processor.h): the
+// engine, the three parameters, the 12-byte state, one mono bus each way.
+template <>
+struct ProcessorKind<plugin> {
+    using Engine = ::engine;
+    static constexpr std::size_t parameterCount = ::parameterCount;
+    static constexpr const ParameterTable* parameters = &parameterTable;
+    static constexpr std::size_t stateSize = ::stateSize;
+    static void stateEncode(const float* values, unsigned char* bytes) { ::stateEncode(values, bytes); }
+    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
+        return ::stateDecode(bytes, n, values);
+    }
+    static const vst3::Uid& controllerCid() { return dataControllerCID; }
 
-// The query shared by the three faces; takes the block start.
-vst3::tresult pluginQueryInterface(plugin* p, const char* iid, void** obj);
+    static void engineInit(Engine* e) { engine_init(e); }
+    static void engineSetSampleRate(Engine* e, float rate) { engine_set_sample_rate(e, rate); }
+    static std::uint64_t engineMemReq(const Engine* e) { return engine_mem_req(e); }
+    static void engineMemSet(Engine* e, void* block) { engine_mem_set(e, block); }
+    static void engineReset(Engine* e) { engine_reset(e); }
+    static void engineSetParameter(Engine* e, std::uint64_t index, float v) { engine_set_parameter(e, index, v); }
+    static float engineFeedbackReach(const Engine* e) { return engine_feedback_reach(e); }
 
-// IComponent (the block start is the face).
-vst3::tresult pluginInitialize(void* self, vst3::FUnknown* context);
-vst3::tresult pluginTerminate(void* self);
-vst3::tresult pluginGetControllerClassId(void* self, char* classId);
-vst3::tresult pluginSetIoMode(void* self, vst3::IoMode mode);
-vst3::int32 pluginGetBusCount(void* self, vst3::MediaType type, vst3::BusDirection dir);
-vst3::tresult pluginGetBusInfo(void* self, vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
-                               vst3::BusInfo* bus);
-vst3::tresult pluginGetRoutingInfo(void* self, vst3::RoutingInfo* inInfo, vst3::RoutingInfo* outInfo);
-vst3::tresult pluginActivateBus(void* self, vst3::MediaType type, vst3::BusDirection dir, vst3::int32 index,
-                                vst3::TBool state);
-vst3::tresult pluginSetActive(void* self, vst3::TBool state);
-vst3::tresult pluginSetState(void* self, vst3::IBStream* state);
-vst3::tresult pluginGetState(void* self, vst3::IBStream* state);
+    static const vst3::BusInfo* busInfo(const plugin*, vst3::BusDirection dir) {
+        return dir == vst3::kInput ? &busInfoAudioInput : &busInfoAudioOutput;
+    }
+    // Nothing is stored: the layout is fixed.
+    static bool setBusArrangements(plugin*, vst3::SpeakerArrangement in, vst3::SpeakerArrangement out) {
+        return in == vst3::kMono && out == vst3::kMono;
+    }
+    static vst3::SpeakerArrangement busArrangement(const plugin*, vst3::BusDirection) { return vst3::kMono; }
+    static void activate(plugin*) {}
 
-// IAudioProcessor (self is the second face).
-vst3::tresult pluginSetBusArrangements(void* self, vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
-                                       vst3::SpeakerArrangement* outputs, vst3::int32 numOuts);
-vst3::tresult pluginGetBusArrangement(void* self, vst3::BusDirection dir, vst3::int32 index,
-                                      vst3::SpeakerArrangement* arr);
-vst3::tresult pluginCanProcessSampleSize(void* self, vst3::int32 symbolicSampleSize);
-vst3::uint32 pluginGetLatencySamples(void* self);
-vst3::tresult pluginSetupProcessing(void* self, vst3::ProcessSetup* setup);
-vst3::tresult pluginSetProcessing(void* self, vst3::TBool state);
-vst3::tresult pluginProcess(void* self, vst3::ProcessData* data);
-vst3::uint32 pluginGetTailSamples(void* self);
+    // The first channel of the first input and output buses that have one.
+    static bool gatherChannels(plugin* p, const vst3::ProcessData* data) {
+        p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
+        p->outputChannels[0] = firstChannel(data->outputs, data->numOutputs);
+        return p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr;
+    }
+    static void processBlock(plugin* p, std::uint64_t n) {
+        engine_process_block(&p->engine, p->inputChannels, p->outputChannels, n);
+    }
+};
 
-// IProcessContextRequirements (self is the third face).
-vst3::uint32 pluginGetProcessContextRequirements(void* self);
+// Compiled once, in plugin/plugin_object.cpp; other files use that copy.
+extern template struct ProcessorOf<plugin>;
+
+// The operations by the names of the slots hosts call, and the tables.
+inline constexpr auto pluginQueryInterface = ProcessorOf<plugin>::queryInterface;
+inline constexpr auto pluginInitialize = ProcessorOf<plugin>::initialize;
+inline constexpr auto pluginTerminate = ProcessorOf<plugin>::terminate;
+inline constexpr auto pluginActivateBus = ProcessorOf<plugin>::activateBus;
+inline constexpr auto pluginSetActive = ProcessorOf<plugin>::setActive;
+inline constexpr auto pluginSetState = ProcessorOf<plugin>::setState;
+inline constexpr auto pluginGetState = ProcessorOf<plugin>::getState;
+inline constexpr auto pluginSetupProcessing = ProcessorOf<plugin>::setupProcessing;
+inline constexpr auto pluginProcess = ProcessorOf<plugin>::process;
+inline constexpr auto pluginGetTailSamples = ProcessorOf<plugin>::getTailSamples;
+inline constexpr const vst3::IComponentVtbl& pluginVtblIComponent = ProcessorOf<plugin>::vtblIComponent;
+inline constexpr const vst3::IAudioProcessorVtbl& pluginVtblIAudioProcessor = ProcessorOf<plugin>::vtblIAudioProcessor;
+inline constexpr const vst3::IProcessContextRequirementsVtbl& pluginVtblIProcessContextRequirements =
+    ProcessorOf<plugin>::vtblIProcessContextRequirements;
 
 // The faces as the object convention counts them.
-inline plugin* pluginOfComponent(void* face) { return static_cast<plugin*>(face); }
-inline plugin* pluginOfProcessor(void* face) {
-    return reinterpret_cast<plugin*>(static_cast<char*>(face) - sizeof(void*));
-}
-inline plugin* pluginOfRequirements(void* face) {
-    return reinterpret_cast<plugin*>(static_cast<char*>(face) - 2 * sizeof(void*));
-}
+inline plugin* pluginOfComponent(void* face) { return ProcessorOf<plugin>::ofComponent(face); }
+inline plugin* pluginOfProcessor(void* face) { return ProcessorOf<plugin>::ofProcessor(face); }
+inline plugin* pluginOfRequirements(void* face) { return ProcessorOf<plugin>::ofRequirements(face); }

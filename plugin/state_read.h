@@ -1,6 +1,12 @@
 // Reads a whole host stream into memory, from position 0 to its end,
 // whatever its position when it was handed over: the whole stream is the
-// state. Shared by the processor's and the controller's state loads.
+// state. Hosts differ in where they leave a stream (some hand back the one
+// getState has just written, still at its end); reading from 0 gives the
+// same answer for all of them, and a stream that holds more than the state
+// is refused by the length check instead of being read from the middle.
+// Shared by the processor's and the controller's state loads.
+//
+// Names: state is the component state (this reader, data/state_codec.h).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,9 @@
 // The compiler's atomic builtins work on the plain byte inside the malloc'ed
 // object on every toolchain we build with, including C++ libraries that lack
 // std::atomic_ref.
+//
+// Names: syncLock is the lock and its operations, syncFlag the flag read
+// beside it.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +22,10 @@ inline std::uint8_t syncLockExchange(std::uint8_t* lock, std::uint8_t v) {
 
 // Gives the lock back; only its holder calls this.
 inline void syncLockRelease(std::uint8_t* lock) { __atomic_store_n(lock, std::uint8_t{0}, __ATOMIC_RELEASE); }
+
+// The flag `synced`, written only under the lock, read by the audio thread
+// without it too: a block with nothing to apply takes the lock only when a
+// state call has left something to reconcile (a read that misses a write
+// just made finds it one block later, as a busy lock would).
+inline std::uint8_t syncFlagRead(const std::uint8_t* flag) { return __atomic_load_n(flag, __ATOMIC_RELAXED); }
+inline void syncFlagWrite(std::uint8_t* flag, std::uint8_t v) { __atomic_store_n(flag, v, __ATOMIC_RELAXED); }

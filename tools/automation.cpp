@@ -23,6 +23,7 @@ double Automation::valueAt(double t) const {
     if (t >= points.back().time) return points.back().value;
     std::size_t k = 1;
     while (points[k].time < t) ++k;
+    if (steps) return points[k].time == t ? points[k].value : points[k - 1].value;
     const AutomationPoint& a = points[k - 1];
     const AutomationPoint& b = points[k];
     return a.value + (b.value - a.value) * ((t - a.time) / (b.time - a.time));
@@ -62,6 +63,32 @@ bool parseAutomation(const std::string& text, Automation& out, std::string& erro
             return false;
         }
         a.points.push_back(p);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    out = std::move(a);
+    return true;
+}
+
+bool parseSwitchTimes(const std::string& text, const std::string& name, Automation& out, std::string& error) {
+    Automation a;
+    a.name = name;
+    a.steps = true;
+    std::size_t start = 0;
+    for (bool on = true;; on = !on) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        double t = 0;
+        if (!parseNumber(item, t) || t < 0) {
+            error = "\"" + item + "\" is not a time in seconds, 0 or more";
+            return false;
+        }
+        if (!a.points.empty() && t <= a.points.back().time) {
+            error = "times must increase";
+            return false;
+        }
+        if (a.points.empty() && t > 0) a.points.push_back({0.0, 0.0});
+        a.points.push_back({t, on ? 1.0 : 0.0});
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

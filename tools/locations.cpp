@@ -12,6 +12,12 @@
 #ifndef SWEEPCOMB_BUILD_PRESETS
 #define SWEEPCOMB_BUILD_PRESETS ""
 #endif
+#ifndef SWEEPCOMB_DEFAULT_STEREO_BUNDLE
+#define SWEEPCOMB_DEFAULT_STEREO_BUNDLE "sweepcomb-stereo.vst3"
+#endif
+#ifndef SWEEPCOMB_BUILD_STEREO_PRESETS
+#define SWEEPCOMB_BUILD_STEREO_PRESETS ""
+#endif
 
 namespace render {
 
@@ -50,9 +56,10 @@ bool runsFromItsBuild() {
     return !self.empty() && self == realPath(SWEEPCOMB_BUILD_RENDERER);
 }
 
-std::vector<std::string> bundleCandidates() {
-    if (runsFromItsBuild()) return {SWEEPCOMB_DEFAULT_BUNDLE};
-    const std::string name = baseName(SWEEPCOMB_DEFAULT_BUNDLE);
+std::vector<std::string> bundleCandidates(bool stereo) {
+    const char* bundle = stereo ? SWEEPCOMB_DEFAULT_STEREO_BUNDLE : SWEEPCOMB_DEFAULT_BUNDLE;
+    if (runsFromItsBuild()) return {bundle};
+    const std::string name = baseName(bundle);
     std::vector<std::string> out;
     if (!home().empty()) out.push_back(home() + "/.vst3/" + name);
     out.push_back("/usr/local/lib/vst3/" + name);
@@ -60,7 +67,7 @@ std::vector<std::string> bundleCandidates() {
     return out;
 }
 
-std::vector<std::string> presetFolders(const std::string& vendor, const std::string& plugin) {
+std::vector<std::string> presetFolders(const std::string& vendor, const std::string& plugin, bool stereo) {
     std::string tail = "/";
     tail += folderName(vendor);
     tail += '/';
@@ -69,7 +76,8 @@ std::vector<std::string> presetFolders(const std::string& vendor, const std::str
     if (!home().empty()) out.push_back(home() + "/.vst3/presets" + tail);
     out.push_back("/usr/share/vst3/presets" + tail);
     out.push_back("/usr/local/share/vst3/presets" + tail);
-    if (runsFromItsBuild() && *SWEEPCOMB_BUILD_PRESETS != '\0') out.push_back(SWEEPCOMB_BUILD_PRESETS);
+    const char* built = stereo ? SWEEPCOMB_BUILD_STEREO_PRESETS : SWEEPCOMB_BUILD_PRESETS;
+    if (runsFromItsBuild() && *built != '\0') out.push_back(built);
     return out;
 }
 

@@ -30,7 +30,7 @@ bool chooseBundle(const Options& o, std::string& bundle, std::string& error) {
         bundle = o.plugin;
         return true;
     }
-    const std::vector<std::string> candidates = bundleCandidates();
+    const std::vector<std::string> candidates = bundleCandidates(o.stereo);
     for (const std::string& c : candidates) {
         std::error_code ec;
         if (!std::filesystem::exists(c, ec)) continue;
@@ -54,7 +54,7 @@ int run(const Options& o) {
     if (!host::findAudioEffectClass(p.module->factory(), p.cid, p.className, error)) return fail(exitPlugin, error);
     std::string vendor, name;
     presetOwner(p.module->factory(), p.cid, vendor, name);
-    p.presetFolders = presetFolders(vendor, name);
+    p.presetFolders = presetFolders(vendor, name, o.stereo);
     if (o.outputDir.empty()) return renderOne(o, p, true);
 
     std::vector<BatchFile> files;

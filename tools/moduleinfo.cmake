@@ -12,6 +12,7 @@
 add_executable(sweepcomb-moduleinfo EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/moduleinfo.cpp)
 target_link_libraries(sweepcomb-moduleinfo PRIVATE sweepcomb_host)
 target_compile_options(sweepcomb-moduleinfo PRIVATE ${SWEEPCOMB_WARNINGS})
+sweepcomb_emulated_program(sweepcomb-moduleinfo)
 set_target_properties(sweepcomb-moduleinfo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(SWEEPCOMB_MODULEINFO ${SWEEPCOMB_BUNDLE}/Contents/Resources/moduleinfo.json)

@@ -28,7 +28,8 @@ const OptionInfo options[] = {
      "with --output-dir: files at a time, 1 to 1024 (default: one per processor core)"},
     {Opt::plugin, 0, "plugin", "PATH", C::bundle,
      "the VST 3 bundle to load (default: the one this build made; an installed renderer takes "
-     "~/.vst3/sweepcomb.vst3, then /usr/local/lib/vst3/ and /usr/lib/vst3/)"},
+     "~/.vst3/sweepcomb.vst3, then /usr/local/lib/vst3/ and /usr/lib/vst3/; with --stereo, sweepcomb-stereo.vst3 "
+     "in the same places)"},
     {Opt::sampleRate, 0, "sample-rate", "HZ", C::none,
      "sample rate of the demo signal, a whole number from 1000 to 768000 (default 48000)"},
     {Opt::channels, 0, "channels", "N", C::none, "channels of the demo signal, 1 to 64 (default 1)"},
@@ -42,8 +43,20 @@ const OptionInfo options[] = {
     {Opt::listPresets, 0, "list-presets", nullptr, C::none,
      "print the presets that --load-preset finds by name: the name, a tab, the file"},
     {Opt::block, 0, "block", "N", C::none, "samples per block, 1 to 65536 (default 256)"},
-    {Opt::spread, 0, "spread", "DEGREES", C::none, "LFO phase offset from one channel to the next"},
-    {Opt::mix, 0, "mix", "PCT", C::none, "share of the plug-in's output against the input (default 100)"},
+    {Opt::spread, 0, "spread", "DEGREES", C::none,
+     "LFO phase offset from one channel to the next, 0 to 360; with --stereo, the plug-in's Spread, 0 to 180 "
+     "(default 90)"},
+    {Opt::mix, 0, "mix", "PCT", C::none,
+     "share of the plug-in's output against the input, mixed in the host (default 100); with --stereo, the "
+     "plug-in's Mix, 0 to 100 % wet (default 50)"},
+    {Opt::stereo, 0, "stereo", nullptr, C::none,
+     "render through the stereo plug-in (sweepcomb-stereo.vst3): a stereo input, or a mono one fed to both of "
+     "its channels, to a stereo output. Without it each channel of the input has a mono plug-in of its own"},
+    {Opt::outputGain, 0, "output-gain", "DB", C::none,
+     "with --stereo: the plug-in's Output level after the flanger, -24 to +12 (default 0)"},
+    {Opt::bypassAt, 0, "bypass-at", "SECONDS,...", C::none,
+     "with --stereo: switch the plug-in's Bypass at these times, on at the first, off at the next and so on, "
+     "each a 10 ms crossfade while the flanger runs on under it"},
     {Opt::tail, 0, "tail", "SECONDS", C::none,
      "render exactly this long after the input ends (default: until the output is below -120 dBFS, at most "
      "60 s)"},
@@ -68,7 +81,8 @@ const char* const usage[] = {
 
 const char* const description[] = {
     "Renders an audio file (WAV, AIFF, FLAC, Ogg, MP3...; or, with no INPUT, a built-in demo signal) through "
-    "the sweepcomb VST 3 plug-in, as a host would.",
+    "the sweepcomb VST 3 plug-in, as a host would: the mono plug-in on each channel, or with --stereo the "
+    "stereo one.",
     "INPUT - reads standard input, which is first copied to an unnamed temporary file in $TMPDIR (or /tmp) "
     "because the renderer needs its length; -o - writes standard output. Progress, the summary and every "
     "message go to standard error. Put -- before file names that begin with -.",

@@ -45,6 +45,11 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     Options o;
     bool ok = true;
     bool onlyFiles = false;  // after "--"
+    // --spread and --mix set the stereo plug-in's controls with --stereo,
+    // which may come later on the line: kept in order among the settings,
+    // and taken out again without it.
+    std::vector<std::size_t> hostSettings;
+    std::string stereoOnly;  // the first option that needs --stereo
 
     while (ok && p.i < argc) {
         std::string arg = argv[p.i++];
@@ -159,13 +164,23 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             case Opt::channels: ok = whole(o.channels, 1, 64, ""); break;
             case Opt::block: ok = whole(o.block, 1, 65536, ""); break;
             case Opt::spread:
-                ok = number(o.spread);
-                if (ok && (o.spread < 0 || o.spread > 360)) ok = p.fail("--spread must lie between 0 and 360 degrees");
-                break;
             case Opt::mix:
-                ok = number(o.mix);
-                if (ok && (o.mix < 0 || o.mix > 100)) ok = p.fail("--mix must lie between 0 and 100 %");
+                ok = setting(opt->id == Opt::spread ? "Spread" : "Mix");
+                if (ok) hostSettings.push_back(o.params.size() - 1);
                 break;
+            case Opt::stereo: o.stereo = true; break;
+            case Opt::outputGain:
+                ok = setting("Output");
+                if (ok && stereoOnly.empty()) stereoOnly = arg;
+                break;
+            case Opt::bypassAt: {
+                std::string why;
+                Automation a;
+                if (!parseSwitchTimes(value, "Bypass", a, why)) ok = p.fail("--bypass-at " + value + ": " + why);
+                else o.automations.push_back(std::move(a));
+                if (ok && stereoOnly.empty()) stereoOnly = arg;
+                break;
+            }
             case Opt::tail: {
                 double v = 0;
                 ok = number(v);
@@ -175,6 +190,28 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             }
         }
     }
+
+    if (ok && !o.stereo) {
+        // The host's own spread and mix, as before the stereo plug-in; of
+        // several, the last one given counts.
+        for (std::size_t i : hostSettings) {
+            const ParamSetting& given = o.params[i];
+            if (!ok) break;
+            if (given.name == "Spread") {
+                if (given.value < 0 || given.value > 360) ok = p.fail("--spread must lie between 0 and 360 degrees");
+                o.spread = given.value;
+            } else {
+                if (given.value < 0 || given.value > 100) ok = p.fail("--mix must lie between 0 and 100 %");
+                o.mix = given.value;
+            }
+        }
+        for (auto i = hostSettings.rbegin(); i != hostSettings.rend(); ++i)
+            o.params.erase(o.params.begin() + static_cast<std::ptrdiff_t>(*i));
+        if (ok && !stereoOnly.empty())
+            ok = p.fail(stereoOnly + " sets a control of the stereo plug-in: give --stereo as well");
+    }
+    if (ok && o.stereo && o.channels > 2)
+        ok = p.fail("--channels: the stereo plug-in takes a mono or a stereo input, so 1 or 2");
 
     if (ok && o.outputDir.empty()) {
         if (o.inputs.size() > 1)

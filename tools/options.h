@@ -31,8 +31,9 @@ struct Options {
     bool listParams = false;
     bool listPresets = false;
     int block = 256;
-    double spread = 0;           // degrees of LFO phase between neighbouring channels
-    double mix = 100;            // percent of plug-in output against the input
+    double spread = 0;           // degrees of LFO phase between neighbouring channels (not with stereo)
+    double mix = 100;            // percent of plug-in output against the input (not with stereo)
+    bool stereo = false;         // through the stereo plug-in, whose controls are in params
     std::optional<double> tail;  // seconds after the input; unset: until silent
     std::string loadState, saveState, loadPreset, savePreset;
     bool quiet = false;

@@ -33,6 +33,14 @@ bool inRange(host::Controller& c, const ParamEntry& p, double plain, double& nor
     return normalized >= 0.0 && normalized <= 1.0;
 }
 
+// text and spaces after it to fill `width` columns, counting characters
+// rather than bytes: a unit such as the degree sign takes two bytes.
+std::string padded(const std::string& text, std::size_t width) {
+    std::size_t columns = 0;
+    for (char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return text + std::string(columns < width ? width - columns : 0, ' ');
+}
+
 }  // namespace
 
 std::vector<ParamEntry> describeParameters(host::Controller& controller) {
@@ -124,8 +132,9 @@ void printParameters(std::FILE* out, host::Controller& controller, const std::ve
     for (const ParamEntry& p : params) {
         std::string def = controller.text(p.id, p.defaultNormalized);
         std::string cur = controller.text(p.id, controller.normalized(p.id));
-        std::fprintf(out, "0x%08x  %-10s  %-6s  %-22s  %-8s  %s\n", static_cast<unsigned>(p.id), p.title.c_str(),
-                     p.units.c_str(), range(controller, p).c_str(), def.c_str(), cur.c_str());
+        std::fprintf(out, "0x%08x  %s  %s  %s  %s  %s\n", static_cast<unsigned>(p.id), padded(p.title, 10).c_str(),
+                     padded(p.units, 6).c_str(), padded(range(controller, p), 22).c_str(), padded(def, 8).c_str(),
+                     cur.c_str());
     }
 }
 

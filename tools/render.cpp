@@ -22,13 +22,14 @@ class Renderer {
 public:
     Renderer(const RenderJob& j)
         : job(j),
-          channels(static_cast<int>(j.processors.size())),
+          channels(j.stereo != nullptr ? j.source->channels() : static_cast<int>(j.processors.size())),
+          outChannels(j.stereo != nullptr ? 2 : channels),
           chunk(std::max<std::int64_t>(ioChunkFrames, j.block)) {
-        const std::size_t b = static_cast<std::size_t>(j.block), ch = static_cast<std::size_t>(channels);
-        inChunk.resize(static_cast<std::size_t>(chunk) * ch);
-        outChunk.resize(static_cast<std::size_t>(chunk) * ch);
-        in.assign(ch, std::vector<float>(b));
-        out.assign(ch, std::vector<float>(b));
+        const std::size_t b = static_cast<std::size_t>(j.block);
+        inChunk.resize(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(channels));
+        outChunk.resize(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(outChannels));
+        in.assign(static_cast<std::size_t>(channels), std::vector<float>(b));
+        out.assign(static_cast<std::size_t>(outChannels), std::vector<float>(b));
         rate = job.source->sampleRate();
     }
 
@@ -41,7 +42,7 @@ public:
     }
 
     void preroll() {
-        for (int c = 0; c < channels; ++c) {
+        for (int c = 0; c < channels && job.stereo == nullptr; ++c) {
             std::vector<float>& silence = in[static_cast<std::size_t>(c)];
             std::fill(silence.begin(), silence.end(), 0.0f);
             for (std::int64_t left = job.preroll[static_cast<std::size_t>(c)]; left > 0;) {
@@ -85,17 +86,24 @@ public:
     // written when full; tracks the peak and whether the block was silent.
     bool block(std::int32_t n, RenderResult& result, bool& quiet, std::string& error) {
         double t = static_cast<double>(result.frames) / rate;
-        const auto ch = static_cast<std::size_t>(channels);
+        const auto ch = static_cast<std::size_t>(outChannels);
         float* to = outChunk.data() + static_cast<std::size_t>(outHave) * ch;
         float peak = result.peak;
         bool loud = false;
+        if (job.stereo != nullptr) {
+            const float* x[2] = {in[0].data(), in.back().data()};
+            float* y[2] = {out[0].data(), out[1].data()};
+            job.stereo->processChannels(x, y, n, changes(t));
+        }
         for (std::size_t c = 0; c < ch; ++c) {
-            job.processors[c]->process(in[c].data(), out[c].data(), n, changes(t));
-            const float* x = in[c].data();
             float* y = out[c].data();
-            // At 100 % the plug-in's bits pass untouched.
-            if (job.mix != 1.0f)
-                for (std::int32_t k = 0; k < n; ++k) y[k] = y[k] * job.mix + x[k] * (1.0f - job.mix);
+            if (job.stereo == nullptr) {
+                const float* x = in[c].data();
+                job.processors[c]->process(x, y, n, changes(t));
+                // At 100 % the plug-in's bits pass untouched.
+                if (job.mix != 1.0f)
+                    for (std::int32_t k = 0; k < n; ++k) y[k] = y[k] * job.mix + x[k] * (1.0f - job.mix);
+            }
             for (std::int32_t k = 0; k < n; ++k) {
                 const float a = std::fabs(y[k]);
                 if (!(a <= peak)) peak = std::isnan(a) ? INFINITY : a;  // rare once the loudest is past
@@ -123,7 +131,8 @@ public:
     }
 
     const RenderJob& job;
-    int channels;
+    int channels;        // of the input
+    int outChannels;     // of the output
     std::int64_t chunk;  // frames per read and per write
     double rate;
     std::vector<float> inChunk, outChunk;  // interleaved

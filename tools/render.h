@@ -1,5 +1,6 @@
 // The render loop: blocks from a source through one processor per channel
-// into an output file, with automation, pre-roll, host-side mix and a tail.
+// (or one stereo processor for all of them) into an output file, with
+// automation, pre-roll, host-side mix and a tail.
 #pragma once
 
 #include <csignal>
@@ -24,7 +25,8 @@ struct AutomationTrack {
 struct RenderJob {
     Source* source = nullptr;
     OutputFile* output = nullptr;
-    std::vector<host::Processor*> processors;  // one per channel
+    std::vector<host::Processor*> processors;  // one per channel; or
+    host::Processor* stereo = nullptr;         // one for the input's one or two channels, two out
     host::Controller* controller = nullptr;    // converts automation values
     std::int32_t block = 256;
     float mix = 1.0f;            // share of the plug-in's output

@@ -40,9 +40,10 @@ struct Instance {
 // then handed the starting values in a zero-sample block and activated
 // again (what hosts do before a bounce), so that they hold from the first
 // sample instead of gliding from the defaults.
+// inputs, outputs: the buses' channels (0 outputs: as many as inputs).
 std::unique_ptr<host::Processor> makeProcessor(const Plugin& p, const StartState& start,
                                                const std::vector<host::ParamChange>& values, double rate, int block,
-                                               std::string& error, int& code) {
+                                               int inputs, int outputs, std::string& error, int& code) {
     auto proc = host::Processor::create(p.module->factory(), p.cid, error);
     if (!proc) {
         code = exitPlugin;
@@ -52,7 +53,7 @@ std::unique_ptr<host::Processor> makeProcessor(const Plugin& p, const StartState
         code = exitState;
         return nullptr;
     }
-    if (!proc->activate(rate, block, error)) {
+    if (!proc->activate(rate, block, error, inputs, outputs)) {
         code = exitProcessing;
         return nullptr;
     }
@@ -140,6 +141,11 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
         } else {
             source = makeDemoSignal(o.sampleRate.value_or(48000.0), o.channels);
         }
+        if (o.stereo && source->channels() > 2)
+            return fail(exitInput, displayName(o.input, "standard input") + " has " +
+                                       std::to_string(source->channels()) +
+                                       " channels: the stereo plug-in takes a mono or a stereo input (without "
+                                       "--stereo each channel has a mono plug-in of its own)");
     }
     // The extension as given, even when the name is a link to another file.
     const Options given = o;
@@ -176,7 +182,7 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
     // The state after the settings, from a processor of its own.
     std::vector<PendingFile> saved;
     if (!o.saveState.empty() || !o.savePreset.empty()) {
-        if (!first->activate(rate, o.block, error)) return fail(exitProcessing, error);
+        if (!first->activate(rate, o.block, error, o.stereo ? 2 : 1)) return fail(exitProcessing, error);
         first->process(nullptr, nullptr, 0, initial);
         std::vector<std::uint8_t> after;
         if (!first->getState(after)) return fail(exitPlugin, "the plug-in did not give its state");
@@ -201,9 +207,13 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
     std::vector<host::ParamChange> startValues = initial;
     for (const AutomationTrack& t : tracks)
         startValues.push_back({t.id, inst.controller->plainToNormalized(t.id, t.plain.valueAt(0.0))});
-    const int channels = source->channels();
-    for (int c = 0; c < channels; ++c) {
-        auto proc = makeProcessor(p, start, startValues, rate, o.block, error, code);
+    // One mono processor per channel, or one stereo processor that takes a
+    // mono input as well.
+    const int inputChannels = source->channels();
+    const int channels = o.stereo ? 2 : inputChannels;
+    for (int c = 0; c < (o.stereo ? 1 : inputChannels); ++c) {
+        auto proc = o.stereo ? makeProcessor(p, start, startValues, rate, o.block, inputChannels, 2, error, code)
+                             : makeProcessor(p, start, startValues, rate, o.block, 1, 0, error, code);
         if (!proc) return fail(code, error);
         inst.processors.push_back(std::move(proc));
     }
@@ -230,19 +240,23 @@ int renderOne(Options o, const Plugin& p, bool progressBar) {
     RenderJob job;
     job.source = source.get();
     job.output = out.get();
-    for (auto& proc : inst.processors) job.processors.push_back(proc.get());
+    if (o.stereo) {
+        job.stereo = inst.processors[0].get();
+    } else {
+        for (auto& proc : inst.processors) job.processors.push_back(proc.get());
+    }
     job.controller = inst.controller.get();
     job.block = o.block;
-    job.mix = static_cast<float>(o.mix / 100.0);
+    job.mix = o.stereo ? 1.0f : static_cast<float>(o.mix / 100.0);
     job.tail = o.tail;
     job.automation = tracks;
     // The LFO rate at the start sets the pre-roll of each channel.
     const ParamEntry* rateParam = findParameter(params, "Rate");
-    if (o.spread != 0 && channels > 1 && rateParam == nullptr)
+    if (!o.stereo && o.spread != 0 && channels > 1 && rateParam == nullptr)
         return fail(exitUnknownParam, "--spread needs a parameter named Rate");
     double lfoRate =
         rateParam ? inst.controller->normalizedToPlain(rateParam->id, inst.controller->normalized(rateParam->id)) : 0.0;
-    for (int c = 0; c < channels; ++c) job.preroll.push_back(prerollFrames(c, o.spread, lfoRate, rate));
+    for (int c = 0; c < channels && !o.stereo; ++c) job.preroll.push_back(prerollFrames(c, o.spread, lfoRate, rate));
     job.progress = progressBar && !o.quiet && isatty(STDERR_FILENO);
 
     RenderResult result;

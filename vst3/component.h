@@ -65,6 +65,7 @@ static_assert(offsetof(IComponentVtbl, getControllerClassId) == 5 * 8 &&
 struct IComponent {
     const IComponentVtbl* vtbl;
 };
+static_assert(sizeof(IComponent) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IComponent_iid = makeUid(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 

@@ -50,6 +50,7 @@ static_assert(sizeof(IComponentHandlerVtbl) == 7 * sizeof(void*));
 struct IComponentHandler {
     const IComponentHandlerVtbl* vtbl;
 };
+static_assert(sizeof(IComponentHandler) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IComponentHandler_iid = makeUid(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 
@@ -89,6 +90,7 @@ static_assert(offsetof(IEditControllerVtbl, setComponentState) == 5 * 8 &&
 struct IEditController {
     const IEditControllerVtbl* vtbl;
 };
+static_assert(sizeof(IEditController) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IEditController_iid = makeUid(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
 
@@ -105,6 +107,7 @@ static_assert(sizeof(IMidiMappingVtbl) == 4 * sizeof(void*));
 struct IMidiMapping {
     const IMidiMappingVtbl* vtbl;
 };
+static_assert(sizeof(IMidiMapping) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IMidiMapping_iid = makeUid(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 

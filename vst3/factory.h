@@ -92,6 +92,7 @@ static_assert(offsetof(IPluginFactory3Vtbl, createInstance) == 6 * 8 &&
 struct IPluginFactory3 {
     const IPluginFactory3Vtbl* vtbl;
 };
+static_assert(sizeof(IPluginFactory3) == sizeof(void*));
 
 inline constexpr Uid Steinberg_IPluginFactory_iid = makeUid(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
 inline constexpr Uid Steinberg_IPluginFactory2_iid = makeUid(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);

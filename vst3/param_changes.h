@@ -26,6 +26,7 @@ static_assert(offsetof(IParamValueQueueVtbl, getPoint) == 5 * 8);
 struct IParamValueQueue {
     const IParamValueQueueVtbl* vtbl;
 };
+static_assert(sizeof(IParamValueQueue) == sizeof(void*));
 
 struct IParameterChangesVtbl {
     tresult (*queryInterface)(void* self, const char* iid, void** obj);
@@ -42,6 +43,7 @@ static_assert(offsetof(IParameterChangesVtbl, getParameterData) == 4 * 8);
 struct IParameterChanges {
     const IParameterChangesVtbl* vtbl;
 };
+static_assert(sizeof(IParameterChanges) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IParameterChanges_iid = makeUid(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 inline constexpr Uid Steinberg_Vst_IParamValueQueue_iid = makeUid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);

@@ -94,6 +94,7 @@ static_assert(offsetof(IAudioProcessorVtbl, setupProcessing) == 7 * 8 &&
 struct IAudioProcessor {
     const IAudioProcessorVtbl* vtbl;
 };
+static_assert(sizeof(IAudioProcessor) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IAudioProcessor_iid = makeUid(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 
@@ -109,6 +110,7 @@ static_assert(sizeof(IProcessContextRequirementsVtbl) == 4 * sizeof(void*));
 struct IProcessContextRequirements {
     const IProcessContextRequirementsVtbl* vtbl;
 };
+static_assert(sizeof(IProcessContextRequirements) == sizeof(void*));
 
 inline constexpr Uid Steinberg_Vst_IProcessContextRequirements_iid =
     makeUid(0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0);

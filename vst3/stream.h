@@ -27,6 +27,7 @@ static_assert(offsetof(IBStreamVtbl, read) == 24 && offsetof(IBStreamVtbl, seek)
 struct IBStream {
     const IBStreamVtbl* vtbl;
 };
+static_assert(sizeof(IBStream) == sizeof(void*));
 
 inline constexpr Uid Steinberg_IBStream_iid = makeUid(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
 

@@ -70,9 +70,11 @@ NAN = struct.pack("<I", 0x7FC00000)
 # [refusals, silences, read limits], [claimed length], [position], contents.
 
 
-def state_seed(contents, first=None, refuse=None, claimed=None, position=None):
+def state_seed(contents, first=None, refuse=None, claimed=None, position=None, lead=True):
+    """lead False: the stream alone, for a target that draws no first load."""
     e = Encoder()
-    e.boolean(first is not None)
+    if lead:
+        e.boolean(first is not None)
     if first is not None:
         e.bytes(first)
     mode = (0x80 if refuse else 0) | (0x40 if claimed is not None else 0) | (0x20 if position is not None else 0)
@@ -372,6 +374,24 @@ PRESET_SEEDS = {
     "garbage-patched": bytes([3]) + b"\x00" * 60,
 }
 
+def stereo_state(*values, tag=b"SCST", version=1):
+    return tag + struct.pack("<I", version) + struct.pack("<7f", *values)
+
+
+STEREO_DEFAULTS = stereo_state(1.0, 50.0, 0.0, 90.0, 50.0, 0.0, 0.0)
+
+# A stereo state load: FuzzStream::draw alone, with the same behaviours.
+STEREO_STATE_SEEDS = {
+    "defaults": state_seed(STEREO_DEFAULTS, lead=False),
+    "out-of-range": state_seed(stereo_state(100.0, 150.0, -200.0, 500.0, -3.0, 40.0, 0.7), lead=False),
+    "infinite-output": state_seed(stereo_state(1.0, 50.0, 0.0, 90.0, 50.0, float("inf"), 0.0), lead=False),
+    "other-tag": state_seed(stereo_state(1.0, 50.0, 0.0, 90.0, 50.0, 0.0, 0.0, tag=b"SCSX"), lead=False),
+    "version-2": state_seed(stereo_state(1.0, 50.0, 0.0, 90.0, 50.0, 0.0, 0.0, version=2), lead=False),
+    "mono-state": state_seed(DEFAULTS, lead=False),
+    "a-byte-short": state_seed(STEREO_DEFAULTS[:-1], lead=False),
+    "short-read": state_seed(STEREO_DEFAULTS, refuse=(0, 0, 0, [16]), lead=False),
+}
+
 AUTOMATION_SEEDS = {
     "two-points": b"Rate=0:1,2.5:20",
     "one-point": b"Feedback=0:-50",
@@ -392,5 +412,7 @@ if __name__ == "__main__":
         write("fuzz_process", name, data)
     for name, data in PRESET_SEEDS.items():
         write("fuzz_preset_file", name, data)
+    for name, data in STEREO_STATE_SEEDS.items():
+        write("fuzz_stereo_state", name, data)
     for name, data in AUTOMATION_SEEDS.items():
         write("fuzz_automation", name, data)

@@ -29,8 +29,14 @@ demo="$home/sweepcomb-demo"
 check "the bundle is in ~/.vst3" test -f "$home/.vst3/sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so"
 check "the bundle has its Resources folder" test -d "$home/.vst3/sweepcomb.vst3/Contents/Resources"
 check "the bundle has its moduleinfo.json" test -s "$home/.vst3/sweepcomb.vst3/Contents/Resources/moduleinfo.json"
+check "the stereo bundle is in ~/.vst3 beside it" \
+  test -f "$home/.vst3/sweepcomb-stereo.vst3/Contents/x86_64-linux/sweepcomb-stereo.so" \
+  -a -s "$home/.vst3/sweepcomb-stereo.vst3/Contents/Resources/moduleinfo.json"
 count=$(find "$presets" -name '*.vstpreset' 2>/dev/null | wc -l)
 check "six factory presets installed" test "$count" -ge 6
+stereo_presets="$presets (stereo)"
+count=$(find "$stereo_presets" -name '*.vstpreset' 2>/dev/null | wc -l)
+check "eight stereo factory presets installed beside them" test "$count" -eq 8
 check "each preset starts with the VST3 mark" \
   bash -c 'for f in "$1"/*.vstpreset; do [ "$(head -c 4 "$f")" = VST3 ] || exit 1; done' _ "$presets"
 check "the dry demo is rendered" test -s "$demo/demo-dry.wav"
@@ -65,6 +71,7 @@ check "the demo runs again (its outputs replaced), and says nothing of PATH once
 HOME="$home" cmake --build build/release --target uninstall >"$tmp/uninstall.log" 2>&1
 check "uninstall exits with 0" test $? -eq 0
 check "uninstall removes the bundle" test ! -e "$home/.vst3/sweepcomb.vst3"
+check "uninstall removes the stereo bundle" test ! -e "$home/.vst3/sweepcomb-stereo.vst3"
 check "uninstall removes the presets and their folders" test ! -e "$home/.vst3/presets/Vormaxel"
 check "uninstall removes the LV2 bundle" test ! -e "$home/.lv2/sweepcomb.lv2"
 check "uninstall removes the CLAP plug-in" test ! -e "$home/.clap/sweepcomb.clap"

@@ -4,7 +4,8 @@
 # headless, in a temporary prefix of its own that is removed at the end. The
 # render comparison also needs the Linux build of the same tree
 # (build/release), which is brought up to date first. Prints ctest's closing
-# line, or "N passed, N failed" when a build step fails.
+# line, or "N passed, N failed" when a build step fails; then any Wine start
+# that failed and was made once more (tests/windows/wine-run.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -14,6 +15,7 @@ fail() { echo "=== windows: $1"; echo "0 passed, 1 failed"; exit 1; }
 "$root/scripts/install-deps" windows || fail "could not install the cross toolchain and Wine"
 
 cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs" --target sweepcomb platform_render_fixed \
+  sweepcomb_stereo platform_render_fixed_stereo \
   sweepcomb_clap clap_render_fixed \
   || fail "the Linux render program did not build"
 
@@ -30,3 +32,12 @@ trap cleanup EXIT
 # prefix too.
 cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" || fail "the Windows build failed"
 ctest --preset windows -j "$jobs"
+status=$?
+# Starts that Wine failed and tests/windows/wine-run.sh made again: shown,
+# since ctest prints a passing test's output nowhere else.
+retried=$(grep -h '^wine-run: ' build/windows/Testing/Temporary/LastTest.log 2>/dev/null)
+if [ -n "$retried" ]; then
+  echo "=== windows: $(grep -c 'starting it once more' <<<"$retried") Wine starts failed and were made again:"
+  echo "$retried"
+fi
+exit "$status"

@@ -15,6 +15,7 @@ fail() { echo "=== arm64-linux: $1"; echo "0 passed, 1 failed"; exit 1; }
 "$root/scripts/install-deps" base render arm64 || fail "could not install the cross toolchain, qemu-user and the arm64 libraries"
 
 cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs" --target sweepcomb platform_render_fixed \
+  sweepcomb_stereo platform_render_fixed_stereo \
   sweepcomb_clap clap_render_fixed sweepcomb-render \
   || fail "the x86-64 render programs did not build"
 

@@ -29,6 +29,10 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
   mkdir -p "$tmp/list" && (cd "$tmp/list" && cmake -E tar tf "$root/$archive") >"$tmp/listing" 2>/dev/null
   for f in sweepcomb.vst3/Contents/x86_64-linux/sweepcomb.so sweepcomb.vst3/Contents/aarch64-linux/sweepcomb.so \
            sweepcomb.vst3/Contents/x86_64-win/sweepcomb.vst3 sweepcomb.vst3/Contents/Resources/moduleinfo.json \
+           sweepcomb-stereo.vst3/Contents/x86_64-linux/sweepcomb-stereo.so \
+           sweepcomb-stereo.vst3/Contents/aarch64-linux/sweepcomb-stereo.so \
+           sweepcomb-stereo.vst3/Contents/x86_64-win/sweepcomb-stereo.vst3 \
+           sweepcomb-stereo.vst3/Contents/Resources/moduleinfo.json \
            lv2/x86_64-linux/sweepcomb.lv2/sweepcomb.so lv2/x86_64-linux/sweepcomb.lv2/manifest.ttl \
            lv2/aarch64-linux/sweepcomb.lv2/sweepcomb.so lv2/aarch64-linux/sweepcomb.lv2/manifest.ttl \
            bin/x86_64-linux/sweepcomb-render bin/x86_64-linux/sweepcomb-moduleinfo \
@@ -40,6 +44,8 @@ for archive in "dist/$name.tar.gz" "dist/$name.zip"; do
   done
   check "$archive holds the six factory presets" \
     test "$(grep -cE "^$name/presets/[^/]+\.vstpreset$" "$tmp/listing")" -eq 6
+  check "$archive holds the eight stereo factory presets" \
+    test "$(grep -cE "^$name/presets-stereo/[^/]+\.vstpreset$" "$tmp/listing")" -eq 8
 done
 
 # Each binary is built for its platform.

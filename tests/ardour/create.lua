@@ -1,4 +1,4 @@
--- Phase 1: a new session with one mono track that plays SC_FRAMES samples of
+-- Phase 1: a new session with one mono (or stereo) track that plays SC_FRAMES samples of
 -- a region whose file the harness fills afterwards, the plug-in first on the
 -- track with the values SC_VALUES and the automation SC_AUTOMATION; saved.
 dofile(os.getenv("SC_LUA_DIR") .. "/common.lua")
@@ -8,7 +8,9 @@ start_engine(rate)
 if create_session(need("SC_SESSION_DIR"), need("SC_SESSION_NAME"), rate) == nil then fail("create_session") end
 if Session:nominal_sample_rate() ~= rate then fail("session rate " .. Session:nominal_sample_rate()) end
 
-local tl = Session:new_audio_track(1, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+-- SC_TRACK_INPUTS 2 makes a stereo track (and a two-channel region).
+local inputs = tonumber(os.getenv("SC_TRACK_INPUTS") or "1")
+local tl = Session:new_audio_track(inputs, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 if tl:size() ~= 1 then fail("no track") end
 local track = the_track()
 
@@ -24,6 +26,7 @@ ar:set_envelope_active(false)
 ar:set_scale_amplitude(1)
 track:playlist():add_region(region, Temporal.timepos_t(0), 1, false, 0, 0, false)
 say("INPUT " .. ar:source(0):to_filesource():path())
+if ar:n_channels() > 1 then say("INPUT1 " .. ar:source(1):to_filesource():path()) end
 
 -- In audio time: by default a plug-in's automation is kept in beats, whose
 -- ticks put a step a few samples away from the sample it was written for.

@@ -20,9 +20,14 @@
 #               session exactly; started fresh, the LV2 plug-in's bounce is
 #               the VST 3 bounce bit for bit; bounced as it comes (not
 #               re-activated), it is the bundle after N samples of silence
+#   stereo      the stereo bundle inserted on a stereo track with all six
+#               continuous controls set, saved, reopened and bounced: the
+#               bounce is, channel by channel and bit for bit, the session's
+#               state restored, run idle and activated again through the
+#               bundle; saved again after reloading, the state is the same
 #
-# Environment (set by CMake): SC_BUNDLE, SC_LV2_BUNDLE, SC_HOSTTOOL, SC_RENDER,
-# SC_LUA_DIR.
+# Environment (set by CMake): SC_BUNDLE, SC_STEREO_BUNDLE, SC_LV2_BUNDLE,
+# SC_HOSTTOOL, SC_RENDER, SC_LUA_DIR.
 # To try the suite itself: SC_KEEP=1 keeps the work folder; SC_PLUGIN and
 # SC_PLUGIN_TYPE=LV2 with SC_TRY_VALUES put one of Ardour's own plug-ins in
 # the session; SC_TRY_AUTOMATION and SC_TRY_RAMP replace the automation.
@@ -33,6 +38,7 @@ case_name=${1:?case}
 rate=${2:-48000}
 limit=${SC_ARDOUR_TIMEOUT:-120}
 plugin_name="Dravenholt flanger example"
+stereo_name="Dravenholt flanger example (stereo)"
 vendor="Vormaxel"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sweepcomb-ardour.XXXXXX")
@@ -88,12 +94,14 @@ report() { grep -m1 "^$2 " "$work/$1.log" | cut -d' ' -f2-; }
 # param NAME INDEX: the value of parameter INDEX as phase NAME reported it.
 param() { grep -m1 "^PARAM $2 " "$work/$1.log" | awk '{print $NF}'; }
 
+# scan [BUNDLE]: the scanner's cache for the bundle linked in ~/.vst3 under
+# that name (sweepcomb.vst3 by default).
 scan() {
     local out=$work/scan.log cache
     # Ardour's own plug-ins (SC_PLUGIN_TYPE=LV2, to try the suite itself) need no scan.
     [ "$SC_PLUGIN_TYPE" == VST3 ] || return 0
     timeout -k 10 "$limit" env LD_LIBRARY_PATH=/usr/lib/ardour7 \
-        /usr/lib/ardour7/ardour-vst3-scanner -f -v "$HOME/.vst3/sweepcomb.vst3" >"$out" 2>&1
+        /usr/lib/ardour7/ardour-vst3-scanner -f -v "$HOME/.vst3/${1:-sweepcomb.vst3}" >"$out" 2>&1
     # The scanner exits 0 even when it writes nothing: the cache decides.
     cache=$(find "$HOME/.cache/ardour7/vst" -name '*.v3i' 2>/dev/null | head -n 1)
     [ -n "$cache" ] || { cat "$out"; die "the scanner wrote no cache"; }
@@ -128,14 +136,14 @@ session() {
     check "plug-in latency in Ardour" "$(report render LATENCY)" "0 0"
 }
 
-# session_state FILE: the 12 bytes of the processor's state in Ardour's saved
-# session (a base64 .vstpreset image, chunk "Comp").
+# session_state FILE [SIZE]: the processor's state in Ardour's saved session
+# (a base64 .vstpreset image, chunk "Comp"), SIZE bytes (12, the mono's).
 session_state() {
-    local image
+    local image size=${2:-12}
     image=$(grep -o '<chunk>[^<]*' "$SC_SESSION_DIR/$SC_SESSION_NAME.ardour" | head -n 1 | cut -c8-)
     [ -n "$image" ] || die "no plug-in state in the session file"
     "$SC_HOSTTOOL" state-from-base64 "$image" "$1" >"$work/state.txt" || die "unreadable state in the session"
-    [ "$(wc -c <"$1")" -eq 12 ] || die "the session's state is not 12 bytes: $(cat "$work/state.txt")"
+    [ "$(wc -c <"$1")" -eq "$size" ] || die "the session's state is not $size bytes: $(cat "$work/state.txt")"
 }
 
 compare() {  # compare WHAT OURS ARDOURS
@@ -355,6 +363,56 @@ lv2)
         echo "FAILED: LV2 bounce as it comes is no run after silence: $verdict"
         failures=$((failures + 1))
     fi
+    ;;
+stereo)
+    [ -n "${SC_STEREO_BUNDLE:-}" ] || die "no stereo bundle in this build"
+    ln -s "$SC_STEREO_BUNDLE" "$HOME/.vst3/sweepcomb-stereo.vst3"
+    scan sweepcomb-stereo.vst3
+    check "class name" "$(cache_attr name)" "$stereo_name"
+    check "vendor" "$(cache_attr vendor)" "$vendor"
+    check "category" "$(cache_attr category)" "Fx|Modulation"
+    check "audio inputs" "$(cache_attr n_inputs)" 2
+    check "audio outputs" "$(cache_attr n_outputs)" 2
+    frames=$((8192 * 3))
+    "$SC_HOSTTOOL" noise "$work/in-L.wav" "$rate" "$frames" 2301 || die "noise"
+    "$SC_HOSTTOOL" noise "$work/in-R.wav" "$rate" "$frames" 2302 || die "noise"
+    # Rate, Amount, Feedback, Spread, Mix (below 50 %, where the input's
+    # copy is mixed in) and Output; Bypass stays off.
+    export SC_TRACK_INPUTS=2 SC_PLUGIN=$stereo_name SC_FRAMES=$frames SC_OUTPUT_NAME=bounced SC_AUTOMATION="" \
+        SC_VALUES="0=2.5,1=70,2=-45,3=137.5,4=35,5=-6"
+    phase create create.lua
+    check "plug-in in the session" "$(report create PLUGIN)" "$stereo_name | $vendor"
+    check "insert streams" "$(report create STREAMS)" "2 2"
+    for i in 3 4 5; do
+        check "parameter $i" "$(grep -m1 "^PARAM $i " "$work/create.log" | cut -d' ' -f3)" \
+            "$(echo "Spread Mix Output" | cut -d' ' -f$((i - 2)))"
+    done
+    "$SC_HOSTTOOL" fill "$(report create INPUT)" "$work/in-L.wav" || die "filling the left region file"
+    "$SC_HOSTTOOL" fill "$(report create INPUT1)" "$work/in-R.wav" || die "filling the right region file"
+    rm -rf "$SC_SESSION_DIR/peaks"
+    phase render render.lua
+    check "bounce channels" "$(report render OUTPUT_CHANNELS)" 2
+    check "plug-in latency in Ardour" "$(report render LATENCY)" "0 0"
+    session_state "$work/saved.state" 36
+    check "state's format tag and version (hex)" "$(hex "$work/saved.state" | cut -c1-16)" 5343535401000000
+    # The state holds what was set, as the processor stores it (Ardour's
+    # single-precision normalized values may put them an ulp or so away).
+    k=0
+    for want in 2.5 70 -45 137.5 35 -6 0; do
+        got=$(awk '/^value/ {print $2}' "$work/state.txt" | sed -n "$((k + 3))p")
+        check "state value $k, to 1e-5" "$(awk -v a="$got" -v b="$want" 'BEGIN { d = a - b; if (d < 0) d = -d; print (d <= 1e-5 * (b < 0 ? -b : (b > 1 ? b : 1))) ? "near" : a }')" near
+        k=$((k + 1))
+    done
+    "$SC_HOSTTOOL" settled-stereo "$SC_STEREO_BUNDLE" "$work/saved.state" "$work/in-L.wav" "$work/in-R.wav" \
+        "$work/settled-L.wav" "$work/settled-R.wav" 8192 || die "settled render"
+    compare "left at $rate Hz: Ardour's bounce against restore, idle, activate, render" \
+        "$work/settled-L.wav" "$(report render OUTPUT)"
+    compare "right at $rate Hz: the same" "$work/settled-R.wav" "$(report render OUTPUT1)"
+    # Reloaded in another process: the same values, and saved again the same state.
+    SC_SAVE_AGAIN=1 phase reopen reopen.lua
+    for i in 0 1 2 3 4 5; do check "parameter $i after reopening" "$(param reopen $i)" "$(param create $i)"; done
+    session_state "$work/resaved.state" 36
+    check "state saved again by the reopened session" "$(hex "$work/resaved.state")" "$(hex "$work/saved.state")"
     ;;
 *)
     die "unknown case $case_name"

@@ -19,6 +19,9 @@
 //                                again before the audio starts (what Ardour
 //                                does before a bounce): the parameters start
 //                                settled instead of gliding from the defaults
+//   settled-stereo BUNDLE STATE IN_L IN_R OUT_L OUT_R BLOCK
+//                                the same for the stereo bundle, a mono file
+//                                per channel each way
 //   after-silence BUNDLE STATE IN BOUNCE CYCLE MAX
 //                                finds N, a multiple of CYCLE samples up to
 //                                MAX, for which BOUNCE is what the bundle
@@ -219,6 +222,44 @@ int settled(const std::string& bundle, const std::string& statePath, const std::
     return writeMono(out, info.samplerate, y) ? 0 : fail("cannot write " + out);
 }
 
+int settledStereo(const std::vector<std::string>& a) {
+    const std::string& bundle = a[1];
+    const int block = std::atoi(a[7].c_str());
+    std::vector<float> x[2];
+    SF_INFO info[2];
+    for (int c = 0; c < 2; ++c) {
+        if (!readMono(a[3 + c], x[c], info[c])) return fail("cannot read " + a[3 + c]);
+    }
+    if (x[0].size() != x[1].size() || info[0].samplerate != info[1].samplerate) {
+        return fail("the two channels differ in length or rate");
+    }
+    std::ifstream sf(a[2], std::ios::binary);
+    std::vector<std::uint8_t> state((std::istreambuf_iterator<char>(sf)), std::istreambuf_iterator<char>());
+    std::string error;
+    std::unique_ptr<host::Module> module;
+    auto proc = restored(bundle, state, module, error);
+    if (!proc) return fail(error);
+    const int rate = info[0].samplerate;
+    if (!proc->activate(rate, block, error, 2)) return fail(error);
+    std::vector<float> silence(std::size_t(block), 0.0f), scratch[2];
+    for (auto& s : scratch) s.assign(std::size_t(block), 0.0f);
+    const float* quiet[2] = {silence.data(), silence.data()};
+    float* sink[2] = {scratch[0].data(), scratch[1].data()};
+    proc->processChannels(quiet, sink, block, {});
+    if (!proc->activate(rate, block, error, 2)) return fail(error);
+    std::vector<float> y[2] = {std::vector<float>(x[0].size()), std::vector<float>(x[0].size())};
+    for (std::size_t at = 0; at < x[0].size(); at += std::size_t(block)) {
+        int n = int(std::min<std::size_t>(std::size_t(block), x[0].size() - at));
+        const float* in[2] = {x[0].data() + at, x[1].data() + at};
+        float* out[2] = {y[0].data() + at, y[1].data() + at};
+        proc->processChannels(in, out, n, {});
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (!writeMono(a[5 + c], rate, y[c])) return fail("cannot write " + a[5 + c]);
+    }
+    return 0;
+}
+
 // The first sample at which y, computed from x by e, differs from want (as
 // bit patterns), or want's size. The engine runs in blocks of `block`.
 std::size_t firstDifference(engine* e, const std::vector<float>& x, const std::vector<float>& want, std::size_t block) {
@@ -381,6 +422,7 @@ int main(int argc, char** argv) {
     if (cmd == "state-from-base64" && (a.size() == 2 || a.size() == 3))
         return printPresetState(base64Decode(a[1]), out);
     if (cmd == "settled" && a.size() == 6) return settled(a[1], a[2], a[3], a[4], std::atoi(a[5].c_str()));
+    if (cmd == "settled-stereo" && a.size() == 8) return settledStereo(a);
     if (cmd == "after-silence" && a.size() == 7)
         return afterSilence(a[1], a[2], a[3], a[4], std::strtoull(a[5].c_str(), nullptr, 10),
                             std::strtoull(a[6].c_str(), nullptr, 10));

@@ -25,6 +25,9 @@ local function bounce(key, name)
   if out:isnil() then fail("bounce " .. name) end
   say(key .. " " .. out:to_audioregion():source(0):to_filesource():path())
   say(key .. "_CHANNELS " .. out:to_audioregion():n_channels())
+  if out:to_audioregion():n_channels() > 1 then
+    say(key .. "1 " .. out:to_audioregion():source(1):to_filesource():path())
+  end
 end
 bounce("OUTPUT", need("SC_OUTPUT_NAME"))
 

@@ -44,24 +44,37 @@ TEST(ClapEntry, InitTakesTheFileOrItsFolder) {
     EXPECT_TRUE(mono(*lib, host));
 }
 
-TEST(ClapFactory, DescribesTheMonoFlanger) {
+// The mono plug-in first, the stereo one second, each with its own id, name
+// and features and the mono's vendor and version.
+TEST(ClapFactory, DescribesTheMonoAndTheStereoFlanger) {
     auto lib = library();
     ASSERT_TRUE(lib);
     const clap_plugin_factory_t* f = lib->factory();
-    ASSERT_EQ(f->get_plugin_count(f), 1u);
-    EXPECT_EQ(f->get_plugin_descriptor(f, 1), nullptr);
+    ASSERT_EQ(f->get_plugin_count(f), 2u);
+    EXPECT_EQ(f->get_plugin_descriptor(f, 2), nullptr);
     EXPECT_EQ(f->get_plugin_descriptor(f, UINT32_MAX), nullptr);
-    const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, 0);
-    ASSERT_NE(d, nullptr);
-    EXPECT_TRUE(clap_version_is_compatible(d->clap_version));
-    EXPECT_STREQ(d->id, "com.vormaxel.sweepcomb");
-    EXPECT_STREQ(d->name, "Dravenholt flanger example");
-    EXPECT_STREQ(d->vendor, "Vormaxel");
-    EXPECT_STREQ(d->version, "1.3.0.1");
-    for (const char* text : {d->url, d->manual_url, d->support_url, d->description}) EXPECT_NE(text, nullptr);
-    std::vector<std::string> features;
-    for (const char* const* p = d->features; *p != nullptr; ++p) features.emplace_back(*p);
-    EXPECT_EQ(features, (std::vector<std::string>{"audio-effect", "flanger", "mono"}));
+    struct Row {
+        const char* id;
+        const char* name;
+        std::vector<std::string> features;
+    } rows[] = {
+        {"com.vormaxel.sweepcomb", "Dravenholt flanger example", {"audio-effect", "flanger", "mono"}},
+        {"com.vormaxel.sweepcomb-stereo", "Dravenholt flanger example (stereo)", {"audio-effect", "flanger", "stereo"}},
+    };
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].id);
+        const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, i);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(clap_version_is_compatible(d->clap_version));
+        EXPECT_STREQ(d->id, rows[i].id);
+        EXPECT_STREQ(d->name, rows[i].name);
+        EXPECT_STREQ(d->vendor, "Vormaxel");
+        EXPECT_STREQ(d->version, "1.3.0.1");
+        for (const char* text : {d->url, d->manual_url, d->support_url, d->description}) EXPECT_NE(text, nullptr);
+        std::vector<std::string> features;
+        for (const char* const* p = d->features; *p != nullptr; ++p) features.emplace_back(*p);
+        EXPECT_EQ(features, rows[i].features);
+    }
 }
 
 TEST(ClapFactory, CreatesTheMonoOnlyForItsWholeIdAndACompatibleHost) {
@@ -69,7 +82,8 @@ TEST(ClapFactory, CreatesTheMonoOnlyForItsWholeIdAndACompatibleHost) {
     ASSERT_TRUE(lib);
     const clap_plugin_factory_t* f = lib->factory();
     clap_host::Host host, old(clap_host::Offers::all(), {0, 9, 9});
-    for (const char* id : {"com.vormaxel.sweepcomb.x", "com.vormaxel.sweepcom", "", "urn:vormaxel:sweepcomb"}) {
+    for (const char* id : {"com.vormaxel.sweepcomb.x", "com.vormaxel.sweepcom", "", "urn:vormaxel:sweepcomb",
+                           "com.vormaxel.sweepcomb-stereo.x", "com.vormaxel.sweepcomb-"}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(f->create_plugin(f, host.host(), id), nullptr);
     }

@@ -5,7 +5,9 @@
 // range into silence), with events at the blocks' starts, inside them and at
 // their last samples, and the process status of every block; then the saved
 // state, the texts over a grid of values and the floats that typed texts
-// land on.
+// land on. Then the stereo plug-in: seeded noise on both channels with
+// every control automated (Bypass switching both ways) at 48 kHz and at
+// 44.1 kHz, its status, its state and its texts.
 //
 //   clap_render_fixed PLUGIN OUT       writes the results to OUT
 //   clap_render_fixed --compare A B    compares two such files
@@ -30,6 +32,9 @@
 #include "clap_host/library.h"
 #include "data/descriptions.h"
 #include "data/parameters.h"
+#include "data/stereo_descriptions.h"
+#include "data/stereo_parameters.h"
+#include "data/stereo_state_codec.h"
 #include "dsp/fp_env.h"
 #include "tests/common/fixed_render.h"
 
@@ -52,12 +57,28 @@ constexpr int textPoints = 257;
 const char* const typed[] = {"0.44 Hz", "1", "19.99", "2.5hz", "50 %", "12.345", "-20", "0.01", "-0.00", "99.9"};
 constexpr int typedCount = sizeof typed / sizeof typed[0];
 
+// The stereo plug-in's activations.
+constexpr double stereoRates[] = {48000.0, 44100.0};
+constexpr int stereoSamples = 48000 + 44100;
+constexpr int stereoBlocks = [] {
+    int n = 0;
+    for (double rate : stereoRates) {
+        for (int at = 0, b = 0; at < static_cast<int>(rate); ++b, ++n) at += blockSizes[b % std::size(blockSizes)];
+    }
+    return n;
+}();
+constexpr int stereoTextPoints = 65;
+
 struct Output {
     std::vector<float> audio;
     std::vector<std::int32_t> status;
     std::vector<std::uint8_t> state;
     std::vector<std::string> texts;  // textPoints per parameter, 64 bytes each
     std::vector<float> typedFloats;  // typedCount per parameter
+    std::vector<float> stereoAudio;  // left, then right
+    std::vector<std::int32_t> stereoStatus;
+    std::vector<std::uint8_t> stereoState;
+    std::vector<std::string> stereoTexts;  // stereoTextPoints per parameter
 };
 
 constexpr std::size_t textField = 64;
@@ -74,6 +95,14 @@ bool save(const Output& o, const char* file) {
         put(f, field, textField);
     }
     put(f, o.typedFloats.data(), o.typedFloats.size());
+    put(f, o.stereoAudio.data(), o.stereoAudio.size());
+    put(f, o.stereoStatus.data(), o.stereoStatus.size());
+    put(f, o.stereoState.data(), o.stereoState.size());
+    for (const std::string& t : o.stereoTexts) {
+        char field[textField] = {};
+        std::memcpy(field, t.data(), std::min(t.size(), textField - 1));
+        put(f, field, textField);
+    }
     return std::fclose(f) == 0;
 }
 
@@ -86,9 +115,76 @@ bool load(Output& o, const char* file) {
         ok = get(f, field, textField);
         if (ok) o.texts.emplace_back(field.data());
     }
-    ok = ok && get(f, o.typedFloats, parameterCount * typedCount) && std::fgetc(f) == EOF;
+    ok = ok && get(f, o.typedFloats, parameterCount * typedCount) && get(f, o.stereoAudio, 2 * stereoSamples) &&
+         get(f, o.stereoStatus, stereoBlocks) && get(f, o.stereoState, stereoStateSize);
+    for (std::size_t i = 0; ok && i < stereoParameterCount * stereoTextPoints; ++i) {
+        std::vector<char> field;
+        ok = get(f, field, textField);
+        if (ok) o.stereoTexts.emplace_back(field.data());
+    }
+    ok = ok && std::fgetc(f) == EOF;
     std::fclose(f);
     return ok;
+}
+
+bool renderStereo(const clap_host::Library& lib, Output& o) {
+    std::string error;
+    clap_host::Host host;
+    std::unique_ptr<clap_host::Instance> m =
+        clap_host::Instance::create(lib, host.host(), dataStereoClapPluginId, error);
+    if (!m) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    Rng rng{0x22789263'6650EB16ull};
+    clap_host::Buffers buffers({2}, {2}, maxBlock);
+    clap_host::EventList events;
+    o.stereoAudio.assign(2 * stereoSamples, 0.0f);
+    int start = 0;
+    for (double rate : stereoRates) {
+        if (!m->start(rate, maxBlock)) {
+            std::fprintf(stderr, "the stereo plug-in refused to start at %g Hz\n", rate);
+            return false;
+        }
+        const int samples = static_cast<int>(rate);
+        for (int at = 0, block = 0; at < samples; ++block) {
+            int n = blockSizes[block % std::size(blockSizes)];
+            if (n > samples - at) n = samples - at;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i) buffers.in(0, c)[i] = rng.noise() * 0.5f;
+            // One control at the block's start, another inside it; Bypass
+            // switches every 40th block at its last sample.
+            events.clear();
+            const std::size_t first = rng.next() % 6, second = rng.next() % 6;
+            const auto inside = static_cast<std::uint32_t>(rng.next() % static_cast<std::uint64_t>(n));
+            events.param(0, static_cast<clap_id>(first), rng.unit());
+            events.param(inside, static_cast<clap_id>(second), rng.unit());
+            if (block % 40 == 0)
+                events.param(static_cast<std::uint32_t>(n - 1), stereoParameterIdBypass, (block / 40) % 2 ? 1.0 : 0.0);
+            o.stereoStatus.push_back(m->process(buffers.block(static_cast<std::uint32_t>(n), events.list())));
+            for (int c = 0; c < 2; ++c)
+                std::memcpy(&o.stereoAudio[c * stereoSamples + start + at], buffers.out(0, c),
+                            sizeof(float) * static_cast<std::size_t>(n));
+            at += n;
+        }
+        start += samples;
+        m->deactivate();
+    }
+    o.stereoState = m->save();
+    o.stereoState.resize(stereoStateSize);
+    const clap_plugin_params_t* params = m->params();
+    for (const vst3::ParameterInfo& info : stereoParameterInfo) {
+        for (int i = 0; i < stereoTextPoints; ++i) {
+            char text[textField] = {};
+            params->value_to_text(m->plugin(), info.id, static_cast<double>(i) / (stereoTextPoints - 1), text,
+                                  sizeof text);
+            o.stereoTexts.emplace_back(text);
+        }
+    }
+    bool heard = false;
+    for (float v : o.stereoAudio) heard = heard || v != 0.0f;
+    if (!heard) std::fprintf(stderr, "the stereo render is silent\n");
+    return heard;
 }
 
 bool render(const char* path, Output& o) {
@@ -166,7 +262,7 @@ bool render(const char* path, Output& o) {
                                          : -1.0f);
         }
     }
-    return ok;
+    return renderStereo(*lib, o) && ok;
 }
 
 int compare(const char* fileA, const char* fileB) {
@@ -198,6 +294,11 @@ int compare(const char* fileA, const char* fileB) {
     same(a.texts == b.texts, "texts");
     same(std::memcmp(a.typedFloats.data(), b.typedFloats.data(), sizeof(float) * a.typedFloats.size()) == 0,
          "floats of typed texts");
+    same(std::memcmp(a.stereoAudio.data(), b.stereoAudio.data(), sizeof(float) * a.stereoAudio.size()) == 0,
+         "stereo audio, to the bit");
+    same(a.stereoStatus == b.stereoStatus, "stereo process status of every block");
+    same(a.stereoState == b.stereoState, "stereo saved state");
+    same(a.stereoTexts == b.stereoTexts, "stereo texts");
     std::printf(failures ? "the renders differ\n" : "the renders agree\n");
     return failures ? 1 : 0;
 }
@@ -205,16 +306,5 @@ int compare(const char* fileA, const char* fileB) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PLUGIN OUT | --compare A B\n", argv[0]);
-        return 2;
-    }
-    Output o;
-    if (!render(argv[1], o)) return 1;
-    if (!save(o, argv[2])) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return fixed_render::commandLine<Output>(argc, argv, "PLUGIN", render, save, compare);
 }

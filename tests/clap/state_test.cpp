@@ -6,19 +6,12 @@
 
 #include "clap_fixture.h"
 #include "clap_host/streams.h"
-#include "data/state_codec.h"
+#include "tests/state_bytes.h"
 
 using namespace claptest;
 using namespace clap;
 
 namespace {
-
-std::vector<std::uint8_t> stateOf(float rate, float amount, float feedback) {
-    const float v[parameterCount] = {rate, amount, feedback};
-    std::vector<std::uint8_t> b(stateSize);
-    stateEncode(v, b.data());
-    return b;
-}
 
 TEST(ClapState, SavesTheVst3ModulesBytesOneByteAtATime) {
     Mono m;
@@ -44,30 +37,30 @@ TEST(ClapState, SavesTheVst3ModulesBytesOneByteAtATime) {
 TEST(ClapState, LoadsOneByteAtATimeLimitsToTheRangesAndAsksForARescan) {
     Mono m;
     ASSERT_TRUE(m);
-    clap_host::InStream s(stateOf(2.5f, 250.0f, -40.0f), 1);
+    clap_host::InStream s(stateBytes(2.5f, 250.0f, -40.0f), 1);
     ASSERT_TRUE(m.instance->state()->load(m.instance->plugin(), s.stream()));
     EXPECT_GE(s.reads, 13);  // to the end of the stream
     EXPECT_EQ(plainOf(0, m.instance->value(0)), 2.5f);
     EXPECT_EQ(plainOf(1, m.instance->value(1)), 100.0f);
     EXPECT_EQ(plainOf(2, m.instance->value(2)), -40.0f);
-    EXPECT_EQ(m.instance->save(), stateOf(2.5f, 100.0f, -40.0f));
+    EXPECT_EQ(m.instance->save(), stateBytes(2.5f, 100.0f, -40.0f));
     EXPECT_EQ(m.host.rescans.load(), 1);
     EXPECT_EQ(m.host.rescanFlags.load(), CLAP_PARAM_RESCAN_VALUES);
     EXPECT_EQ(m.host.wrongThread.load(), 0);
     // Taken as it stands, to the sign of a zero, once a block has run.
     m.start(48000.0, 64);
-    ASSERT_TRUE(m.instance->load(stateOf(1.0f, 0.0f, -0.0f)));
+    ASSERT_TRUE(m.instance->load(stateBytes(1.0f, 0.0f, -0.0f)));
     std::vector<float> in(64, 0.0f), out(64);
     m.block(in.data(), out.data(), 64, clap_host::EventList{});
-    EXPECT_EQ(m.instance->save(), stateOf(1.0f, 0.0f, -0.0f));
+    EXPECT_EQ(m.instance->save(), stateBytes(1.0f, 0.0f, -0.0f));
 }
 
 TEST(ClapState, RefusesWhatIsNotAStateAndChangesNothing) {
-    const std::vector<std::uint8_t> good = stateOf(3.0f, 20.0f, 10.0f);
+    const std::vector<std::uint8_t> good = stateBytes(3.0f, 20.0f, 10.0f);
     auto with = [](int k, float v) {
         float values[parameterCount] = {3.0f, 20.0f, 10.0f};
         values[k] = v;
-        return stateOf(values[0], values[1], values[2]);
+        return stateBytes(values[0], values[1], values[2]);
     };
     std::vector<std::uint8_t> longer = good;
     longer.push_back(0);
@@ -89,7 +82,7 @@ TEST(ClapState, RefusesWhatIsNotAStateAndChangesNothing) {
     };
     Mono m;
     ASSERT_TRUE(m);
-    ASSERT_TRUE(m.instance->load(stateOf(7.0f, 70.0f, -70.0f)));
+    ASSERT_TRUE(m.instance->load(stateBytes(7.0f, 70.0f, -70.0f)));
     const std::vector<std::uint8_t> before = m.instance->save();
     const int rescans = m.host.rescans.load();
     for (const Row& r : rows) {
@@ -129,7 +122,7 @@ TEST(ClapState, ALoadWhileProcessingTakesEffectAtTheNextBlock) {
     std::vector<float> got(128), want(128);
     clap_host::EventList none;
     host::ParameterChanges noChanges;
-    const std::vector<std::uint8_t> loaded = stateOf(6.0f, 90.0f, 85.0f);
+    const std::vector<std::uint8_t> loaded = stateBytes(6.0f, 90.0f, 85.0f);
     for (int b = 0; b < 40; ++b) {
         if (b == 10) {
             ASSERT_TRUE(m.instance->load(loaded, 1));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace fixed_render {
@@ -59,6 +60,28 @@ template <class T>
 bool get(std::FILE* f, std::vector<T>& v, std::size_t n) {
     v.resize(n);
     return std::fread(v.data(), sizeof(T), n, f) == n;
+}
+
+// Every render's command line:
+//   PROGRAM MODULE OUT        renders through MODULE (a bundle, a plug-in file)
+//                             and writes the results to OUT
+//   PROGRAM --compare A B     compares two such files
+// `module` names the first argument in the usage text.
+template <class Output>
+int commandLine(int argc, char** argv, const char* module, bool (*render)(const char*, Output&),
+                bool (*save)(const Output&, const char*), int (*compare)(const char*, const char*)) {
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s %s OUT | --compare A B\n", argv[0], module);
+        return 2;
+    }
+    Output o;
+    if (!render(argv[1], o)) return 1;
+    if (!save(o, argv[2])) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace fixed_render

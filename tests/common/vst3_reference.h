@@ -1,7 +1,8 @@
-// The built VST 3 module driven directly, one mono bus each way: the
-// reference for the bits of every other format's tests (LV2, CLAP). And the
-// helpers those tests share: the test signal and the plain value the
-// processor stores for a normalized one.
+// The built VST 3 modules driven directly, the mono one with one mono bus
+// each way and the stereo one with stereo buses: the references for the bits
+// of every other format's tests (LV2, CLAP). And the helpers those tests
+// share: the test signal and the plain value the processor stores for a
+// normalized one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "data/parameters.h"
+#include "data/stereo_parameters.h"
 #include "host/module_loader.h"
 #include "host/param_changes.h"
 #include "host/process_data.h"
@@ -23,29 +25,54 @@ namespace reference {
 float plainOf(std::size_t k, double x);
 vst3::ParamID idOf(std::size_t k);
 
-class Vst3 {
+// A VST 3 processor from a built bundle with one bus of `channels` each
+// way; ids: its parameters' IDs in the order of its table.
+class Vst3Module {
 public:
-    Vst3();
-    ~Vst3();
-    Vst3(const Vst3&) = delete;
-    Vst3& operator=(const Vst3&) = delete;
+    Vst3Module(const char* bundle, const vst3::Uid& cid, vst3::int32 channels, std::vector<vst3::ParamID> ids);
+    ~Vst3Module();
+    Vst3Module(const Vst3Module&) = delete;
+    Vst3Module& operator=(const Vst3Module&) = delete;
 
-    // Set up and activated, then the normalized values x0 in a zero-sample
-    // call and a re-activation: the effect starts on them.
-    void start(double rate, vst3::int32 maxBlock, const double x0[parameterCount]);
-    // One block from in to out (distinct from the module's buffers).
-    void block(const float* in, float* out, vst3::int32 n, host::ParameterChanges& changes);
+    // Set up and activated, then the normalized values x0 (one per ID) in a
+    // zero-sample call and a re-activation: the effect starts on them.
+    void start(double rate, vst3::int32 maxBlock, const double* x0);
+    // One block from in[c] to out[c] (distinct from the module's buffers).
+    void blockChannels(const float* const* in, float* const* out, vst3::int32 n, host::ParameterChanges& changes);
     vst3::uint32 tailSamples();
     std::vector<std::uint8_t> state();
     bool setState(const std::vector<std::uint8_t>& bytes);
 
 private:
     std::unique_ptr<host::Module> module;
+    vst3::int32 channels;
+    std::vector<vst3::ParamID> ids;
     vst3::FUnknown* component = nullptr;
     void* audio = nullptr;
     const vst3::IComponentVtbl* c = nullptr;
     const vst3::IAudioProcessorVtbl* a = nullptr;
     std::unique_ptr<host::ProcessBuffers> buffers;
+};
+
+// The mono module, mono buses.
+class Vst3 : public Vst3Module {
+public:
+    Vst3();
+    void block(const float* in, float* out, vst3::int32 n, host::ParameterChanges& changes) {
+        blockChannels(&in, &out, n, changes);
+    }
+};
+
+// The plain value record k of the stereo table stores for x.
+float stereoPlainOf(std::size_t k, double x);
+
+// The stereo module, stereo buses.
+class StereoVst3 : public Vst3Module {
+public:
+    StereoVst3();
+    void block(const float* const* in, float* const* out, vst3::int32 n, host::ParameterChanges& changes) {
+        blockChannels(in, out, n, changes);
+    }
 };
 
 // Impulse, silence, seeded noise with a stretch of subnormal samples.

@@ -9,19 +9,11 @@
 
 #include "controller_fixture.h"
 #include "host/memory_stream.h"
+#include "tests/state_bytes.h"
 
 using namespace vst3;
 
 namespace {
-
-std::vector<std::uint8_t> state(float rate, float amount, float feedback) {
-    std::vector<std::uint8_t> bytes;
-    for (float v : {rate, amount, feedback}) {
-        std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    }
-    return bytes;
-}
 
 constexpr float kInfF = std::numeric_limits<float>::infinity();
 constexpr float kNaNF = std::numeric_limits<float>::quiet_NaN();
@@ -34,10 +26,10 @@ TEST_F(ControllerTest, ComponentStateIsLimitedLikeTheProcessors) {
         double rate, amount, feedback;
     } cases[] = {
         {{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x48, 0x42, 0x00, 0x00, 0x00, 0x00}, 1.0, 50.0, 0.0},
-        {state(50.0f, 50.0f, 0.0f), 20.0, 50.0, 0.0},
-        {state(100.0f, 150.0f, -200.0f), 20.0, 100.0, -99.9},
-        {state(kInfF, -kInfF, kInfF), 20.0, 0.0, 99.9},
-        {state(0.25f, 12.5f, -0.5f), 0.25, 12.5, -0.5},
+        {stateBytes(50.0f, 50.0f, 0.0f), 20.0, 50.0, 0.0},
+        {stateBytes(100.0f, 150.0f, -200.0f), 20.0, 100.0, -99.9},
+        {stateBytes(kInfF, -kInfF, kInfF), 20.0, 0.0, 99.9},
+        {stateBytes(0.25f, 12.5f, -0.5f), 0.25, 12.5, -0.5},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.rate << " " << k.amount << " " << k.feedback);
@@ -49,7 +41,7 @@ TEST_F(ControllerTest, ComponentStateIsLimitedLikeTheProcessors) {
         EXPECT_EQ(s.refs, 1u) << "the stream is not kept";
         EXPECT_EQ(s.writes, 0);
     }
-    host::MemoryStream s(state(50.0f, 50.0f, 0.0f));
+    host::MemoryStream s(stateBytes(50.0f, 50.0f, 0.0f));
     ASSERT_EQ(ec->setComponentState(c, s.stream()), kResultOk);
     EXPECT_SAME_DOUBLE(ec->getParamNormalized(c, idRate), 1.0);
     EXPECT_EQ(context.edits, 0) << "nothing is reported to the host";
@@ -57,7 +49,7 @@ TEST_F(ControllerTest, ComponentStateIsLimitedLikeTheProcessors) {
 
 TEST_F(ControllerTest, ComponentStateIsReadFromTheStart) {
     // As the host hands it over right after the processor wrote it.
-    host::MemoryStream s(state(2.0f, 30.0f, -40.0f), 12);
+    host::MemoryStream s(stateBytes(2.0f, 30.0f, -40.0f), 12);
     ASSERT_EQ(ec->setComponentState(c, s.stream()), kResultOk);
     EXPECT_SAME_DOUBLE(c->parameters[0], 2.0);
     EXPECT_SAME_DOUBLE(c->parameters[1], 30.0);
@@ -66,7 +58,7 @@ TEST_F(ControllerTest, ComponentStateIsReadFromTheStart) {
 
 TEST_F(ControllerTest, ComponentStateRefusedAsAWhole) {
     auto withBytes = [](std::vector<std::uint8_t> bytes) { return [bytes](host::MemoryStream& s) { s.data = bytes; }; };
-    std::vector<std::uint8_t> eleven = state(2.0f, 30.0f, -40.0f), thirteen = eleven;
+    std::vector<std::uint8_t> eleven = stateBytes(2.0f, 30.0f, -40.0f), thirteen = eleven;
     eleven.pop_back();
     thirteen.push_back(0);
     struct {
@@ -76,26 +68,26 @@ TEST_F(ControllerTest, ComponentStateRefusedAsAWhole) {
         {"11 bytes", withBytes(eleven)},
         {"13 bytes", withBytes(thirteen)},
         {"empty", withBytes({})},
-        {"NaN third", withBytes(state(2.0f, 30.0f, kNaNF))},
-        {"NaN first", withBytes(state(-kNaNF, 30.0f, -40.0f))},
+        {"NaN third", withBytes(stateBytes(2.0f, 30.0f, kNaNF))},
+        {"NaN first", withBytes(stateBytes(-kNaNF, 30.0f, -40.0f))},
         {"seek refused",
          [](host::MemoryStream& s) {
-             s.data = state(2.0f, 30.0f, -40.0f);
+             s.data = stateBytes(2.0f, 30.0f, -40.0f);
              s.refuseSeek = true;
          }},
         {"tell refused",
          [](host::MemoryStream& s) {
-             s.data = state(2.0f, 30.0f, -40.0f);
+             s.data = stateBytes(2.0f, 30.0f, -40.0f);
              s.refuseTell = true;
          }},
         {"short read",
          [](host::MemoryStream& s) {
-             s.data = state(2.0f, 30.0f, -40.0f);
+             s.data = stateBytes(2.0f, 30.0f, -40.0f);
              s.readLimit = 6;
          }},
         {"no count",
          [](host::MemoryStream& s) {
-             s.data = state(2.0f, 30.0f, -40.0f);
+             s.data = stateBytes(2.0f, 30.0f, -40.0f);
              s.silentCounts = true;
          }},
     };
@@ -114,7 +106,7 @@ TEST_F(ControllerTest, ComponentStateRefusedAsAWhole) {
 }
 
 TEST_F(ControllerTest, StateOfItsOwnIsNotImplemented) {
-    host::MemoryStream s(state(2.0f, 30.0f, -40.0f));
+    host::MemoryStream s(stateBytes(2.0f, 30.0f, -40.0f));
     EXPECT_EQ(ec->setState(c, s.stream()), kNotImplemented);
     EXPECT_EQ(ec->getState(c, s.stream()), kNotImplemented);
     EXPECT_EQ(ec->setState(c, nullptr), kNotImplemented);

@@ -230,13 +230,15 @@ TEST(Engine, ValidAcrossSampleRatesAndBlockLengths) {
 TEST(Engine, SeenFiniteOnlyWhenEveryOutputIs) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (bool wide : {false, true}) {
+    for (engine_form form : {engine_form::lanes1, engine_form::lanes4, engine_form::lanes8}) {
+        if (form > engine_widest_form()) continue;
         for (uint64_t n : {37u, 256u, 300u}) {
             for (uint64_t at : {uint64_t{0}, n / 2, n - 1}) {
                 for (float bad : {nan, inf, -inf}) {
-                    SCOPED_TRACE(testing::Message() << "wide " << wide << ", n " << n << ", at " << at << ", " << bad);
+                    SCOPED_TRACE(testing::Message()
+                                 << "form " << static_cast<int>(form) << ", n " << n << ", at " << at << ", " << bad);
                     engine_fixture f;
-                    engine_use_wide_lanes(&f.e, wide);
+                    ASSERT_TRUE(engine_use_form(&f.e, form));
                     std::vector<float> x(n), y(n);
                     for (uint64_t i = 0; i < n; ++i) x[i] = static_cast<float>(i % 5) * 0.1f - 0.2f;
                     const float* xs[1] = {x.data()};

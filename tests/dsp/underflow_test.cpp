@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-#include "bench/literal_engine.h"
 #include "dsp/engine.h"
 #include "dsp/fp_env.h"
 #include "tests/dsp/engine_fixture.h"
@@ -46,20 +45,20 @@ TEST(Underflow, ProductsAreFlushedAfterRounding) {
     const fp_env_state fp = fp_env_flush_denormals();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " * " << c.g);
-        EXPECT_BITS(c.want, fp_env_mul(c.x, c.g));
+        EXPECT_BITS(c.want, fp_env_mul_as_x86(c.x, c.g));
     }
-    EXPECT_TRUE(std::isnan(fp_env_mul(nan, 0.5f)));
-    EXPECT_TRUE(std::isnan(fp_env_mul(inf, 0.0f)));
+    EXPECT_TRUE(std::isnan(fp_env_mul_as_x86(nan, 0.5f)));
+    EXPECT_TRUE(std::isnan(fp_env_mul_as_x86(inf, 0.0f)));
     fp_env_restore(fp);
 }
 
 // The feedback product of a tail at the smallest normals, added to a small
 // input: 2^-126 + 3 * 2^-126 is 2^-124 where the product is kept, 1.5 * 2^-125
 // where it is flushed, and the output shows it. Through the optimised engine
-// and the literal steps alike.
+// and the reference alike.
 TEST(Underflow, FeedbackTailAtTheSmallestNormals) {
-    for (bool literal : {false, true}) {
-        SCOPED_TRACE(literal ? "literal steps" : "engine_process");
+    for (bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "the reference" : "engine_process");
         engine_fixture f;
         engine_set_parameter(&f.e, engine_param_feedback, 50.5f);
         engine_reset(&f.e);
@@ -71,8 +70,8 @@ TEST(Underflow, FeedbackTailAtTheSmallestNormals) {
         const float* xp[1] = {&x};
         float* yp[1] = {&y};
         const fp_env_state fp = fp_env_flush_denormals();
-        if (literal) {
-            literal_engine_process(&f.e, xp, yp, 1);
+        if (reference) {
+            dh_flanger_process(&f.e.flanger, &x, &y, 1);
         } else {
             engine_process(&f.e, xp, yp, 1);
         }

@@ -16,6 +16,7 @@
 
 #include "lv2_fixture.h"
 
+using lv2test::UriMap;
 using lv2test::World;
 
 namespace {
@@ -121,19 +122,6 @@ TEST(Lv2Bundle, PortsInOrderWithRangesDefaultsAndUnits) {
 }
 
 // ------------------------------------------------------------- presets
-
-// The bare URI map a host hands lilv for loading states.
-struct UriMap {
-    std::vector<std::string> uris;
-    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) -> LV2_URID {
-                         auto* self = static_cast<UriMap*>(h);
-                         for (std::size_t i = 0; i < self->uris.size(); ++i) {
-                             if (self->uris[i] == uri) return static_cast<LV2_URID>(i + 1);
-                         }
-                         self->uris.push_back(uri);
-                         return static_cast<LV2_URID>(self->uris.size());
-                     }};
-};
 
 std::string trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t");

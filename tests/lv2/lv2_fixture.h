@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <functional>
@@ -42,8 +43,23 @@ struct World {
     LilvNode* uri(const char* text) const { return lilv_new_uri(world, text); }
 };
 
+// The bare URI map a host hands lilv for loading states.
+struct UriMap {
+    std::vector<std::string> uris;
+    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) -> LV2_URID {
+                         auto* self = static_cast<UriMap*>(h);
+                         for (std::size_t i = 0; i < self->uris.size(); ++i) {
+                             if (self->uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+                         }
+                         self->uris.push_back(uri);
+                         return static_cast<LV2_URID>(self->uris.size());
+                     }};
+};
+
 using reference::idOf;
 using reference::plainOf;
+using reference::stereoPlainOf;
+using reference::StereoVst3;
 using reference::testSignal;
 using reference::Vst3;
 

@@ -353,16 +353,5 @@ int compare(const char* fileA, const char* fileB) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s BUNDLE OUT | --compare A B\n", argv[0]);
-        return 2;
-    }
-    Output o;
-    if (!render(argv[1], o)) return 1;
-    if (!save(o, argv[2])) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return fixed_render::commandLine<Output>(argc, argv, "BUNDLE", render, save, compare);
 }

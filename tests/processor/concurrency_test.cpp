@@ -11,6 +11,7 @@
 
 #include "host/memory_stream.h"
 #include "processor_fixture.h"
+#include "tests/state_bytes.h"
 
 using namespace testing_processor;
 
@@ -40,20 +41,6 @@ int stateOfPair(float rate, float feedback, float (*as)(float)) {
 
 float plain(float v) { return v; }
 
-std::vector<std::uint8_t> bytesOf(const float (&v)[3]) {
-    std::vector<std::uint8_t> b(12);
-    for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < 4; ++j) b[4 * k + j] = static_cast<std::uint8_t>(bits(v[k]) >> (8 * j));
-    }
-    return b;
-}
-
-float valueAt(const std::vector<std::uint8_t>& b, int k) {
-    std::uint32_t u = 0;
-    for (int j = 0; j < 4; ++j) u |= static_cast<std::uint32_t>(b[4 * k + j]) << (8 * j);
-    return std::bit_cast<float>(u);
-}
-
 TEST(StateConcurrency, LoadsAndSavesDuringProcessingArriveWholeAndInOrder) {
     Processor pr;
     pr.start();
@@ -71,8 +58,7 @@ TEST(StateConcurrency, LoadsAndSavesDuringProcessingArriveWholeAndInOrder) {
     std::atomic<int> tailsShort{0};
     std::thread states([&] {
         for (int i = 0; i < loads; ++i) {
-            const float v[3] = {rateOf(i), static_cast<float>(i % 101), feedbackOf(i)};
-            host::MemoryStream in(bytesOf(v));
+            host::MemoryStream in(stateBytes(rateOf(i), static_cast<float>(i % 101), feedbackOf(i)));
             if (pr.setState(in.stream()) != kResultOk) ++savesWrong;
             if (pr.a()->getTailSamples(pr.audio()) < engine_tail_samples(feedbackGain(feedbackOf(i)), 48000.0)) {
                 ++tailsShort;
@@ -81,7 +67,7 @@ TEST(StateConcurrency, LoadsAndSavesDuringProcessingArriveWholeAndInOrder) {
             // holds that load's pair, whether or not a block applied it.
             host::MemoryStream out;
             if (pr.getState(out.stream()) != kResultOk || out.data.size() != 12 ||
-                stateOfPair(valueAt(out.data, 0), valueAt(out.data, 2), plain) != i) {
+                stateOfPair(stateValue(out.data, 0), stateValue(out.data, 2), plain) != i) {
                 ++savesWrong;
             }
         }

@@ -13,9 +13,9 @@
 #include "host/param_changes.h"
 #include "host/process_data.h"
 #include "plugin/factory.h"
+#include "plugin/feedback_bound.h"
 #include "plugin/plugin.h"
 #include "plugin/sync_lock.h"
-#include "plugin/tail_reach.h"
 
 namespace testing_processor {
 

@@ -9,22 +9,13 @@
 
 #include "host/memory_stream.h"
 #include "processor_fixture.h"
+#include "tests/state_bytes.h"
 
 using namespace testing_processor;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes stateOf(float rate, float amount, float feedback) {
-    Bytes b(12);
-    const float v[3] = {rate, amount, feedback};
-    for (int k = 0; k < 3; ++k) {
-        std::uint32_t u = bits(v[k]);
-        for (int i = 0; i < 4; ++i) b[4 * k + i] = static_cast<std::uint8_t>(u >> (8 * i));
-    }
-    return b;
-}
 
 const Bytes defaultBytes = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x48, 0x42, 0x00, 0x00, 0x00, 0x00};
 
@@ -61,9 +52,9 @@ TEST_F(StateTest, LoadedValuesAreLimitedAndSavedBeforeAnyBlock) {
     };
     constexpr float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"out of range", stateOf(100.0f, 150.0f, -200.0f), stateOf(20.0f, 100.0f, static_cast<float>(-99.9))},
-        {"infinities", stateOf(inf, -inf, inf), stateOf(20.0f, 0.0f, static_cast<float>(99.9))},
-        {"in range", stateOf(0.5f, 12.5f, -3.0f), stateOf(0.5f, 12.5f, -3.0f)},
+        {"out of range", stateBytes(100.0f, 150.0f, -200.0f), stateBytes(20.0f, 100.0f, static_cast<float>(-99.9))},
+        {"infinities", stateBytes(inf, -inf, inf), stateBytes(20.0f, 0.0f, static_cast<float>(99.9))},
+        {"in range", stateBytes(0.5f, 12.5f, -3.0f), stateBytes(0.5f, 12.5f, -3.0f)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -75,13 +66,13 @@ TEST_F(StateTest, LoadedValuesAreLimitedAndSavedBeforeAnyBlock) {
         EXPECT_EQ(bits(pr.p->parameters[0]), bits(1.0f));
         EXPECT_EQ(bits(pr.engineRate()), bits(1.0f));
     }
-    EXPECT_EQ(load(pr, stateOf(100.0f, 150.0f, -200.0f)), kResultOk);
+    EXPECT_EQ(load(pr, stateBytes(100.0f, 150.0f, -200.0f)), kResultOk);
     EXPECT_EQ(saved(pr), (Bytes{0x00, 0x00, 0xA0, 0x41, 0x00, 0x00, 0xC8, 0x42, 0xCD, 0xCC, 0xC7, 0xC2}));
 }
 
 TEST_F(StateTest, BadStreamsAreRefusedAndChangeNothing) {
-    Bytes withNan = stateOf(5.0f, 60.0f, std::numeric_limits<float>::quiet_NaN());
-    Bytes thirteen = stateOf(5.0f, 60.0f, 7.0f);
+    Bytes withNan = stateBytes(5.0f, 60.0f, std::numeric_limits<float>::quiet_NaN());
+    Bytes thirteen = stateBytes(5.0f, 60.0f, 7.0f);
     thirteen.push_back(0);
     struct Case {
         const char* name;
@@ -93,9 +84,9 @@ TEST_F(StateTest, BadStreamsAreRefusedAndChangeNothing) {
         {"13 bytes", thirteen, nullptr},
         {"empty", Bytes{}, nullptr},
         {"NaN in the third value", withNan, nullptr},
-        {"seek refused", stateOf(5.0f, 60.0f, 7.0f), [](host::MemoryStream& m) { m.refuseSeek = true; }},
-        {"tell refused", stateOf(5.0f, 60.0f, 7.0f), [](host::MemoryStream& m) { m.refuseTell = true; }},
-        {"short read", stateOf(5.0f, 60.0f, 7.0f), [](host::MemoryStream& m) { m.readLimit = 8; }},
+        {"seek refused", stateBytes(5.0f, 60.0f, 7.0f), [](host::MemoryStream& m) { m.refuseSeek = true; }},
+        {"tell refused", stateBytes(5.0f, 60.0f, 7.0f), [](host::MemoryStream& m) { m.refuseTell = true; }},
+        {"short read", stateBytes(5.0f, 60.0f, 7.0f), [](host::MemoryStream& m) { m.readLimit = 8; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -113,9 +104,9 @@ TEST_F(StateTest, BadStreamsAreRefusedAndChangeNothing) {
 }
 
 TEST_F(StateTest, AStreamHandedOverAtItsEndIsStillReadFromZero) {
-    host::MemoryStream m(stateOf(3.0f, 30.0f, 30.0f), 12);
+    host::MemoryStream m(stateBytes(3.0f, 30.0f, 30.0f), 12);
     EXPECT_EQ(pr.setState(m.stream()), kResultOk);
-    EXPECT_EQ(saved(pr), stateOf(3.0f, 30.0f, 30.0f));
+    EXPECT_EQ(saved(pr), stateBytes(3.0f, 30.0f, 30.0f));
 }
 
 TEST_F(StateTest, AShortWriteFailsTheSaveAndLeavesTheNextBlockToReconcile) {
@@ -135,7 +126,7 @@ TEST_F(StateTest, AShortWriteFailsTheSaveAndLeavesTheNextBlockToReconcile) {
 TEST(StateBlocks, LoadedValuesReachTheEngineBeforeTheBlocksOwnChanges) {
     Processor pr;
     pr.start();
-    ASSERT_EQ(load(pr, stateOf(4.0f, 80.0f, -40.0f)), kResultOk);
+    ASSERT_EQ(load(pr, stateBytes(4.0f, 80.0f, -40.0f)), kResultOk);
     host::ProcessBuffers buf({1}, {1}, 64);
     host::ParameterChanges ch;
     ch.add(parameterIdAmount).add(0, 0.25);
@@ -145,7 +136,7 @@ TEST(StateBlocks, LoadedValuesReachTheEngineBeforeTheBlocksOwnChanges) {
     EXPECT_EQ(bits(pr.engineFeedbackGain()), bits(feedbackGain(-40.0f)));
     EXPECT_EQ(pr.p->synced, 1);
     EXPECT_EQ(pr.p->stateLoaded, 0);
-    EXPECT_EQ(saved(pr), stateOf(4.0f, 25.0f, -40.0f));
+    EXPECT_EQ(saved(pr), stateBytes(4.0f, 25.0f, -40.0f));
 }
 
 // While a state call holds the lock, a block's change lands in parameters
@@ -178,28 +169,29 @@ TEST(StateBlocks, AChangeDuringASaveIsMissingFromItAndLandsAtTheNextBlock) {
     pr.process(buf.block(64, ch.changes()));
     EXPECT_EQ(bits(pr.p->parametersSync[2]), bits(99.9f));
     EXPECT_EQ(bits(pr.engineFeedbackGain()), bits(feedbackGain(99.9f)));
-    EXPECT_EQ(saved(pr), stateOf(1.0f, 50.0f, 99.9f));
+    EXPECT_EQ(saved(pr), stateBytes(1.0f, 50.0f, 99.9f));
 }
 
-// Changes whose getParameterCount blocks until released: holds the audio
-// thread inside processParams, with syncLock taken.
+// Changes with one queue whose getParameterData blocks until released:
+// holds the audio thread inside processStartParams, with syncLock taken (a
+// block with a queue takes it before reading the queues).
 struct HeldChanges {
     IParameterChanges face{&vtbl};
     std::atomic<bool> inside{false}, go{false};
     static HeldChanges* of(void* self) { return reinterpret_cast<HeldChanges*>(self); }
-    static int32 count(void* self) {
+    static int32 count(void*) { return 1; }
+    static IParamValueQueue* data(void* self, int32) {
         HeldChanges* h = of(self);
         if (!h->inside.exchange(true)) {
             while (!h->go) std::this_thread::yield();
         }
-        return 0;
+        return nullptr;
     }
     static tresult query(void*, const char*, void** obj) {
         *obj = nullptr;
         return kNoInterface;
     }
     static uint32 ref(void*) { return 1; }
-    static IParamValueQueue* data(void*, int32) { return nullptr; }
     static IParamValueQueue* add(void*, const ParamID*, int32*) { return nullptr; }
     static constexpr IParameterChangesVtbl vtbl{query, ref, ref, count, data, add};
 };
@@ -215,7 +207,7 @@ TEST(StateBlocks, ALoadWaitsWhileTheAudioThreadHoldsTheLock) {
 
     std::atomic<bool> loaded{false};
     std::thread loader([&] {
-        EXPECT_EQ(load(pr, stateOf(2.0f, 10.0f, 20.0f)), kResultOk);
+        EXPECT_EQ(load(pr, stateBytes(2.0f, 10.0f, 20.0f)), kResultOk);
         loaded = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

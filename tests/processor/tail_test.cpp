@@ -7,22 +7,14 @@
 
 #include "host/memory_stream.h"
 #include "processor_fixture.h"
+#include "tests/state_bytes.h"
 
 using namespace testing_processor;
 
 namespace {
 
-std::vector<std::uint8_t> stateOf(float rate, float amount, float feedback) {
-    std::vector<std::uint8_t> b(12);
-    const float v[3] = {rate, amount, feedback};
-    for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < 4; ++i) b[4 * k + i] = static_cast<std::uint8_t>(bits(v[k]) >> (8 * i));
-    }
-    return b;
-}
-
 void load(Processor& pr, float rate, float amount, float feedback) {
-    host::MemoryStream m(stateOf(rate, amount, feedback));
+    host::MemoryStream m(stateBytes(rate, amount, feedback));
     ASSERT_EQ(pr.setState(m.stream()), kResultOk);
 }
 
@@ -115,7 +107,7 @@ TEST(ProcessorTail, FollowsTheGainTheEngineHoldsTheLoadedStateAndTheRate) {
     EXPECT_LE(tail(pr), 2 * none);
 
     // A gain of 1 would never die away; the answer stays finite all the same.
-    tailReachStore(&pr.p->tailReach, 1.0f);
+    feedbackBoundStore(&pr.p->feedbackBound, 1.0f);
     EXPECT_EQ(tail(pr), kInfiniteTail - 1);
 }
 

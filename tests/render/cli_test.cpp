@@ -12,6 +12,7 @@
 #include "data/descriptions.h"
 #include "host/preset_file.h"
 #include "run_render.h"
+#include "tests/state_bytes.h"
 #include "tools/exit_codes.h"
 #include "tools/render.h"
 
@@ -19,23 +20,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes floats(float a, float b, float c) {
-    Bytes out(12);
-    float v[3] = {a, b, c};
-    __builtin_memcpy(out.data(), v, 12);
-    return out;
-}
-
 TEST(RenderCli, EveryFailureHasItsMessageAndCodeAndWritesNothing) {
     Scratch dir;
     const std::string in = dir.path("in.wav"), out = dir.path("out.wav");
     writeWav(in, testSignal(4800, 48000, 1), 1, 48000);
     writeBytes(dir.path("text.wav"), {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
     writeBytes(dir.path("short.state"), Bytes(11, 0));
-    Bytes nan = floats(1.0f, 50.0f, NAN);
+    Bytes nan = stateBytes(1.0f, 50.0f, NAN);
     writeBytes(dir.path("nan.state"), nan);
     writeBytes(dir.path("big.state"), Bytes(5000, 0));
-    const Bytes good = floats(2.0f, 30.0f, 10.0f);
+    const Bytes good = stateBytes(2.0f, 30.0f, 10.0f);
     Bytes wrongId = host::presetWrite(vst3::makeUid(1, 2, 3, 4).bytes, good);
     writeBytes(dir.path("wrong-id.vstpreset"), wrongId);
     Bytes truncated = host::presetWrite(dataPluginCID.bytes, good);

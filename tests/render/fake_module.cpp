@@ -30,7 +30,8 @@ tresult classInfoW(void*, int32, PClassInfoW*) { return kResultFalse; }
 tresult hostContext(void*, FUnknown*) { return kResultOk; }
 const IPluginFactory3Vtbl vtbl = {query,     ref,    ref,        factoryInfo, countClasses,
                                   classInfo, create, classInfo2, classInfoW,  hostContext};
-IPluginFactory3 factory{&vtbl};
+// The module without GetPluginFactory keeps the factory it never hands out.
+[[maybe_unused]] IPluginFactory3 factory{&vtbl};
 }  // namespace
 
 extern "C" {

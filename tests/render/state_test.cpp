@@ -11,6 +11,7 @@
 #include "data/parameters.h"
 #include "host/preset_file.h"
 #include "run_render.h"
+#include "tests/state_bytes.h"
 
 namespace {
 
@@ -22,20 +23,13 @@ float kept(int record, double plain) {
     return static_cast<float>(parameterAdjustPlain(r, parameterMapToPlain(r, parameterMapToNormalized(r, plain))));
 }
 
-Bytes stateOf(float rate, float amount, float feedback) {
-    Bytes out(12);
-    float v[3] = {rate, amount, feedback};
-    std::memcpy(out.data(), v, 12);
-    return out;
-}
-
 TEST(RenderState, SavedStatesAndPresetsRoundTrip) {
     Scratch dir;
     RunResult r = runRender({"--rate", "3.5", "--amount", "20", "--feedback", "-60", "--save-state",
                              dir.path("a.state"), "--save-preset", dir.path("a.vstpreset")});
     ASSERT_EQ(r.code, 0) << r.err;
     const Bytes state = readBytes(dir.path("a.state"));
-    EXPECT_EQ(state, stateOf(kept(0, 3.5), kept(1, 20), kept(2, -60)));
+    EXPECT_EQ(state, stateBytes(kept(0, 3.5), kept(1, 20), kept(2, -60)));
     // The preset is the state in the file layout hosts use, and nothing else.
     EXPECT_EQ(readBytes(dir.path("a.vstpreset")), host::presetWrite(dataPluginCID.bytes, state));
 
@@ -62,7 +56,7 @@ TEST(RenderState, SavedStatesAndPresetsRoundTrip) {
     ASSERT_EQ(
         runRender({"--load-state", dir.path("a.state"), "--amount", "75", "--save-state", dir.path("d.state")}).code,
         0);
-    EXPECT_EQ(readBytes(dir.path("d.state")), stateOf(kept(0, 3.5), kept(1, 75), kept(2, -60)));
+    EXPECT_EQ(readBytes(dir.path("d.state")), stateBytes(kept(0, 3.5), kept(1, 75), kept(2, -60)));
 }
 
 TEST(RenderState, ListsTheParametersWithTheControllersText) {
@@ -98,7 +92,7 @@ TEST(RenderState, FactoryPresetsLoadByNameAndHoldTheirSettings) {
             RunResult r = runRender({"--load-preset", given, "--save-state", dir.path("s"), "--overwrite"});
             ASSERT_EQ(r.code, 0) << r.err;
             EXPECT_EQ(readBytes(dir.path("s")),
-                      stateOf(kept(0, std::stod(f[1])), kept(1, std::stod(f[2])), kept(2, std::stod(f[3]))));
+                      stateBytes(kept(0, std::stod(f[1])), kept(1, std::stod(f[2])), kept(2, std::stod(f[3]))));
         }
         ++presets;
     }
@@ -112,7 +106,7 @@ TEST(RenderState, PresetsByNameComeFromTheFoldersInTheirOrder) {
     const std::string home = dir.path("home");
     const std::string user = home + "/.vst3/presets/Vormaxel/Dravenholt flanger example";
     std::filesystem::create_directories(user);
-    const Bytes mine = stateOf(7.0f, 10.0f, 20.0f);
+    const Bytes mine = stateBytes(7.0f, 10.0f, 20.0f);
     writeBytes(user + "/Fast metallic.vstpreset", host::presetWrite(dataPluginCID.bytes, mine));
     writeBytes(user + "/Mine.vstpreset", host::presetWrite(dataPluginCID.bytes, mine));
 
