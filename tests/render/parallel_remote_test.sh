@@ -4,7 +4,10 @@
 # here, in a home folder of the machine's own, so parallel's copies (rsync
 # over that "ssh") and clean-up really happen. The recipe is read from the
 # page, so the test runs what users read. Exit 77 (skipped) without parallel
-# or rsync.
+# or rsync. Each stand-in machine starts every job but its first half a
+# second late, so that one job finishes and tidies up while the others are
+# still starting: a recipe whose jobs share a remote folder that
+# the clean-up removes fails here every time.
 set -uo pipefail
 render=$1 page=$2
 command -v parallel >/dev/null || { echo "GNU parallel is not installed (scripts/packages.d/render.txt)"; exit 77; }
@@ -15,9 +18,15 @@ failures=0
 check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: $2, expected $3"; failures=$((failures + 1)); fi; }
 
 # Each machine (this one too) has the build where the recipe says: ~/sweepcomb.
+cat >"$work/late-render" <<LATE
+#!/usr/bin/env bash
+mkdir "$work/first-on-\${HOME##*/}" 2>/dev/null || sleep 0.5
+exec "$render" "\$@"
+LATE
+chmod +x "$work/late-render"
 for machine in local render1 render2; do
   mkdir -p "$work/$machine/sweepcomb/build/release/tools"
-  ln -s "$render" "$work/$machine/sweepcomb/build/release/tools/sweepcomb-render"
+  ln -s "$work/late-render" "$work/$machine/sweepcomb/build/release/tools/sweepcomb-render"
 done
 cat >"$work/ssh" <<'SSH'
 #!/usr/bin/env bash
@@ -48,8 +57,8 @@ HOME=$work/local REMOTES=$work bash -c "${recipe/parallel /parallel --ssh $work/
 check "parallel's exit code" "$?" 0
 for t in a b c d e f; do
   "$render" --quiet --feedback 60 "takes/$t.wav" -o "$work/single-$t.flac" || exit 1
-  cmp -s "flanged/$t.flac" "$work/single-$t.flac"
-  check "flanged/$t.flac came back and is the single render" "$?" 0
+  cmp -s "takes/$t.flanged.flac" "$work/single-$t.flac"
+  check "takes/$t.flanged.flac came back and is the single render" "$?" 0
 done
 # parallel hands a remote job over as a perl worker; rsync fetches its output.
 for machine in render1 render2; do
@@ -59,4 +68,10 @@ for machine in render1 render2; do
 done
 left=$(find "$work/render1" "$work/render2" -name '*.wav' -o -name '*.flac' | wc -l)
 check "--cleanup left no input or output on the other machines" "$left" 0
+if [ "$failures" -gt 0 ]; then
+  echo "--- what the stand-in ssh ran, in order:"
+  cut -c 1-160 "$work/ssh.log"
+  echo "--- what is left on the machines:"
+  (cd "$work" && find local/takes render1 render2 -path '*/sweepcomb' -prune -o -print)
+fi
 [ "$failures" -eq 0 ]
