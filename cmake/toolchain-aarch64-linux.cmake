@@ -1,7 +1,6 @@
 # Cross-build for Linux on 64-bit ARM with Debian's g++-aarch64-linux-gnu.
-# Test programs run under qemu-user with the cross C library as their root
-# (this machine has no binfmt registration, so CMake starts them through the
-# emulator).
+# Test programs run under qemu-user (this machine has no binfmt registration,
+# so CMake starts them through the emulator).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -13,17 +12,22 @@ find_program(SWEEPCOMB_NM NAMES ${SWEEPCOMB_CROSS_PREFIX}-nm)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${SWEEPCOMB_CROSS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The renderer's libsndfile is Debian's arm64 package, installed through
+# multiarch into /usr/lib/aarch64-linux-gnu, outside the cross C library's
+# root: libraries are looked for in both, and the target's own pkg-config
+# (from pkgconf:arm64) reads the arm64 .pc files.
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
+find_program(PKG_CONFIG_EXECUTABLE NAMES ${SWEEPCOMB_CROSS_PREFIX}-pkg-config REQUIRED)
+
+# The emulated programs load Debian's own arm64 runtime (libc6:arm64,
+# libstdc++6:arm64, libsndfile1:arm64 and what it needs), all from
+# /lib/aarch64-linux-gnu, as on an arm64 machine. A root of
+# /usr/aarch64-linux-gnu would give them that folder's loader with the
+# multiarch C library that the loader finds first: two builds of glibc.
 find_program(SWEEPCOMB_QEMU NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
-# The guest's libraries are the cross toolchain's, the same glibc as its
-# loader: where Debian's arm64 multiarch libraries are installed too, the
-# loader would otherwise take their libc from the host's ld.so.cache, a
-# different build of glibc than the loader itself, and every program that
-# starts a thread hangs in pthread_create.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SWEEPCOMB_QEMU} -L /usr/${SWEEPCOMB_CROSS_PREFIX}
-    -E LD_LIBRARY_PATH=/usr/${SWEEPCOMB_CROSS_PREFIX}/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SWEEPCOMB_QEMU} -L /)
 # Emulated code runs many times slower: the exhaustive tests take a sample.
 set(SWEEPCOMB_TESTS_EMULATED ON)
