@@ -2,7 +2,6 @@
 // Chorus/Flanger, each set as close to the module's settings as its ports
 // allow (a 5 Hz sine sweep over 0 to 2 ms with 60 % feedback), with the
 // ports that stand for a changing parameter moved as the module's are.
-#include <dlfcn.h>
 #include <ladspa.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "bench/peer.h"
+#include "loader/shared_library.h"
 
 namespace peers {
 
@@ -72,12 +72,8 @@ class LadspaPeer : public Peer {
 public:
     bool load(const std::string& dir, const LadspaChoice& choice, std::string& error) {
         const std::string path = dir + "/" + choice.file;
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            error = path + ": " + dlerror();
-            return false;
-        }
-        auto fn = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(handle, "ladspa_descriptor"));
+        if (!library.open(path, error)) return false;
+        auto fn = reinterpret_cast<LADSPA_Descriptor_Function>(library.symbol("ladspa_descriptor"));
         for (unsigned long i = 0; fn != nullptr && desc == nullptr; ++i) {
             const LADSPA_Descriptor* d = fn(i);
             if (d == nullptr) break;
@@ -120,7 +116,6 @@ public:
     ~LadspaPeer() override {
         dropInstances();
         if (instance != nullptr) destroyInstance(instance);
-        if (handle != nullptr) dlclose(handle);
     }
 
     void run(const float* in, float* out, int n, Mode mode, bool odd) override {
@@ -164,7 +159,7 @@ private:
         if (desc->deactivate != nullptr) desc->deactivate(h);
         desc->cleanup(h);
     }
-    void* handle = nullptr;
+    loader::SharedLibrary library;  // declared first, so closed last
     const LADSPA_Descriptor* desc = nullptr;
     LADSPA_Handle instance = nullptr;
     std::vector<LADSPA_Data> controls;

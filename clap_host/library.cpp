@@ -2,47 +2,13 @@
 
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 using namespace clap;
 
 namespace clap_host {
 
-namespace {
-std::string loaderError() {
-#if defined(_WIN32)
-    return "error " + std::to_string(GetLastError());
-#else
-    const char* e = dlerror();
-    return e ? e : "unknown error";
-#endif
-}
-}  // namespace
-
 std::unique_ptr<Library> Library::load(const std::string& path, std::string& error, const std::string& initPath) {
     std::unique_ptr<Library> lib(new Library());
-#if defined(_WIN32)
-    std::string native = path;
-    for (char& ch : native)
-        if (ch == '/') ch = '\\';
-    DWORD oldMode = 0;
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-    lib->handle = LoadLibraryA(native.c_str());
-    DWORD loadError = GetLastError();
-    SetThreadErrorMode(oldMode, nullptr);
-    SetLastError(loadError);
-#else
-    // Every undefined symbol must resolve now, as with the strictest hosts.
-    lib->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-    if (lib->handle == nullptr) {
-        error = "cannot load " + path + ": " + loaderError();
-        return nullptr;
-    }
+    if (!lib->library.open(path, error)) return nullptr;
     lib->entryPoint = static_cast<const clap_plugin_entry_t*>(lib->symbol("clap_entry"));
     const clap_plugin_entry_t* e = lib->entryPoint;
     if (e == nullptr) {
@@ -67,23 +33,10 @@ std::unique_ptr<Library> Library::load(const std::string& path, std::string& err
     return lib;
 }
 
-void* Library::symbol(const char* name) const {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-    return dlsym(handle, name);
-#endif
-}
+void* Library::symbol(const char* name) const { return library.symbol(name); }
 
 Library::~Library() {
     if (initialised) entryPoint->deinit();
-    if (handle != nullptr) {
-#if defined(_WIN32)
-        FreeLibrary(static_cast<HMODULE>(handle));
-#else
-        dlclose(handle);
-#endif
-    }
 }
 
 }  // namespace clap_host

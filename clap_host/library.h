@@ -8,6 +8,7 @@
 
 #include "clap_abi/entry.h"
 #include "clap_abi/factory.h"
+#include "loader/shared_library.h"
 
 namespace clap_host {
 
@@ -16,7 +17,7 @@ public:
     // Loads path and calls init with initPath (the file itself when empty);
     // on failure returns null and says which step failed.
     static std::unique_ptr<Library> load(const std::string& path, std::string& error, const std::string& initPath = "");
-    // Calls deinit, then unloads.
+    // Calls deinit; the library unloads after.
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -27,7 +28,7 @@ public:
 
 private:
     Library() = default;
-    void* handle = nullptr;
+    loader::SharedLibrary library;
     const clap::clap_plugin_entry_t* entryPoint = nullptr;
     const clap::clap_plugin_factory_t* pluginFactory = nullptr;
     bool initialised = false;

@@ -2,12 +2,6 @@
 
 #include <sys/stat.h>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace host {
 
 namespace {
@@ -25,14 +19,6 @@ std::string stem(const std::string& bundle) {
     return name;
 }
 
-std::string loaderError() {
-#if defined(_WIN32)
-    return "error " + std::to_string(GetLastError());
-#else
-    const char* e = dlerror();
-    return e ? e : "unknown error";
-#endif
-}
 }  // namespace
 
 std::string bundleBinaryPath(const std::string& bundle) {
@@ -49,24 +35,7 @@ std::string bundleBinaryPath(const std::string& bundle) {
 std::unique_ptr<Module> Module::load(const std::string& bundle, std::string& error, bool enter) {
     std::unique_ptr<Module> m(new Module());
     m->path = bundleBinaryPath(bundle);
-#if defined(_WIN32)
-    // The loader wants backslashes; a failed load must not stop on an error
-    // box (the tests run headless).
-    for (char& ch : m->path)
-        if (ch == '/') ch = '\\';
-    DWORD oldMode = 0;
-    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-    m->handle = LoadLibraryA(m->path.c_str());
-    DWORD loadError = GetLastError();
-    SetThreadErrorMode(oldMode, nullptr);
-    SetLastError(loadError);
-#else
-    m->handle = dlopen(m->path.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-    if (m->handle == nullptr) {
-        error = "cannot load " + m->path + ": " + loaderError();
-        return nullptr;
-    }
+    if (!m->library.open(m->path, error)) return nullptr;
     m->getFactory = reinterpret_cast<FactoryFn>(m->symbol("GetPluginFactory"));
     if (m->getFactory == nullptr) {
         error = m->path + " does not export GetPluginFactory";
@@ -87,7 +56,7 @@ std::unique_ptr<Module> Module::load(const std::string& bundle, std::string& err
         return nullptr;
     }
     if (enter) {
-        if (!m->entry(m->handle)) {
+        if (!m->entry(m->library.native())) {
             error = std::string(entryName) + " of " + m->path + " returned false";
             return nullptr;
         }
@@ -103,23 +72,10 @@ std::unique_ptr<Module> Module::load(const std::string& bundle, std::string& err
     return m;
 }
 
-void* Module::symbol(const char* name) const {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-    return dlsym(handle, name);
-#endif
-}
+void* Module::symbol(const char* name) const { return library.symbol(name); }
 
 Module::~Module() {
     if (entered && exit != nullptr) exit();
-    if (handle != nullptr) {
-#if defined(_WIN32)
-        FreeLibrary(static_cast<HMODULE>(handle));
-#else
-        dlclose(handle);
-#endif
-    }
 }
 
 }  // namespace host

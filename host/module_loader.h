@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "loader/shared_library.h"
 #include "vst3/factory.h"
 
 namespace host {
@@ -25,14 +26,14 @@ public:
     // entry function. On failure returns null and says which step failed.
     static std::unique_ptr<Module> load(const std::string& bundle, std::string& error, bool enter = true);
 
-    // Calls the exit function if the entry was made by load, then unloads.
+    // Calls the exit function if the entry was made by load; the library
+    // unloads after.
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
     vst3::IPluginFactory3* factory() const { return getFactory(); }
     void* symbol(const char* name) const;
-    const std::string& binaryPath() const { return path; }
 
     EntryFn entry = nullptr;  // ModuleEntry (null on Windows, where DllMain does it)
     ExitFn exit = nullptr;
@@ -40,7 +41,7 @@ public:
 
 private:
     Module() = default;
-    void* handle = nullptr;
+    loader::SharedLibrary library;
     std::string path;
     bool entered = false;
 };
