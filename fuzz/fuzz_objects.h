@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "data/descriptions.h"
+#include "fuzz/fuzz_check.h"
 #include "host/host_context.h"
 #include "plugin/factory.h"
 #include "vst3/controller.h"
@@ -19,14 +18,6 @@ namespace fuzz {
 using Component = vst3::IComponent;
 using AudioProcessor = vst3::IAudioProcessor;
 using EditController = vst3::IEditController;
-
-[[noreturn]] inline void fail(const char* what) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
-    std::abort();
-}
-inline void check(bool ok, const char* what) {
-    if (!ok) fail(what);
-}
 
 using host::hostContext;
 
