@@ -10,10 +10,7 @@
 #include <cstdint>
 
 #include "data/descriptions.h"
-#include "data/parameters.h"
-#include "data/state_codec.h"
-#include "dsp/engine.h"
-#include "dsp/engine_block.h"
+#include "data/products.h"
 #include "plugin/bus_channels.h"
 #include "plugin/processor.h"
 #include "vst3/processor.h"
@@ -46,24 +43,9 @@ static_assert(offsetof(plugin, refCount) == 3 * sizeof(void*));
 // What makes the processor the mono flanger (plugin/processor.h): the
 // engine, the three parameters, the 12-byte state, one mono bus each way.
 template <>
-struct ProcessorKind<plugin> {
-    using Engine = ::engine;
-    static constexpr std::size_t parameterCount = ::parameterCount;
+struct ProcessorKind<plugin> : MonoFlanger {
     static constexpr const ParameterTable* parameters = &parameterTable;
-    static constexpr std::size_t stateSize = ::stateSize;
-    static void stateEncode(const float* values, unsigned char* bytes) { ::stateEncode(values, bytes); }
-    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
-        return ::stateDecode(bytes, n, values);
-    }
     static const vst3::Uid& controllerCid() { return dataControllerCID; }
-
-    static void engineInit(Engine* e) { engine_init(e); }
-    static void engineSetSampleRate(Engine* e, float rate) { engine_set_sample_rate(e, rate); }
-    static std::uint64_t engineMemReq(const Engine* e) { return engine_mem_req(e); }
-    static void engineMemSet(Engine* e, void* block) { engine_mem_set(e, block); }
-    static void engineReset(Engine* e) { engine_reset(e); }
-    static void engineSetParameter(Engine* e, std::uint64_t index, float v) { engine_set_parameter(e, index, v); }
-    static float engineFeedbackReach(const Engine* e) { return engine_feedback_reach(e); }
 
     static const vst3::BusInfo* busInfo(const plugin*, vst3::BusDirection dir) {
         return dir == vst3::kInput ? &busInfoAudioInput : &busInfoAudioOutput;
@@ -82,7 +64,7 @@ struct ProcessorKind<plugin> {
         return p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr;
     }
     static void processBlock(plugin* p, std::uint64_t n) {
-        engine_process_block(&p->engine, p->inputChannels, p->outputChannels, n);
+        engineProcess(&p->engine, p->inputChannels, p->outputChannels, n);
     }
 };
 

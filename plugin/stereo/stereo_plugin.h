@@ -7,10 +7,8 @@
 
 #include <cstdint>
 
+#include "data/products.h"
 #include "data/stereo_descriptions.h"
-#include "data/stereo_parameters.h"
-#include "data/stereo_state_codec.h"
-#include "dsp/stereo_engine.h"
 #include "plugin/bus_channels.h"
 #include "plugin/processor.h"
 #include "vst3/processor.h"
@@ -46,26 +44,9 @@ static_assert(offsetof(stereoPlugin, refCount) == 3 * sizeof(void*));
 // parameters, the versioned state, a stereo output with a stereo input or a
 // mono one that feeds both channels.
 template <>
-struct ProcessorKind<stereoPlugin> {
-    using Engine = ::stereo_engine;
-    static constexpr std::size_t parameterCount = stereoParameterCount;
+struct ProcessorKind<stereoPlugin> : StereoFlanger {
     static constexpr const ParameterTable* parameters = &stereoParameterTable;
-    static constexpr std::size_t stateSize = stereoStateSize;
-    static void stateEncode(const float* values, unsigned char* bytes) { stereoStateEncode(values, bytes); }
-    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
-        return stereoStateDecode(bytes, n, values);
-    }
     static const vst3::Uid& controllerCid() { return dataStereoControllerCID; }
-
-    static void engineInit(Engine* e) { stereo_engine_init(e); }
-    static void engineSetSampleRate(Engine* e, float rate) { stereo_engine_set_sample_rate(e, rate); }
-    static std::uint64_t engineMemReq(const Engine* e) { return stereo_engine_mem_req(e); }
-    static void engineMemSet(Engine* e, void* block) { stereo_engine_mem_set(e, block); }
-    static void engineReset(Engine* e) { stereo_engine_reset(e); }
-    static void engineSetParameter(Engine* e, std::uint64_t index, float v) {
-        stereo_engine_set_parameter(e, index, v);
-    }
-    static float engineFeedbackReach(const Engine* e) { return stereo_engine_feedback_reach(e); }
 
     static const vst3::BusInfo* busInfo(const stereoPlugin* p, vst3::BusDirection dir) {
         if (dir == vst3::kOutput) return &busInfoStereoOutput;
@@ -95,7 +76,7 @@ struct ProcessorKind<stereoPlugin> {
                p->outputChannels[1] != nullptr;
     }
     static void processBlock(stereoPlugin* p, std::uint64_t n) {
-        stereo_engine_process_block(&p->engine, p->inputChannels, p->outputChannels, n);
+        engineProcess(&p->engine, p->inputChannels, p->outputChannels, n);
     }
 };
 
