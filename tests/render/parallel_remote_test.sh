@@ -42,7 +42,11 @@ done
 host=${1#*@}; shift
 [ "${1:-}" = "--" ] && shift
 echo "$host $*" >>"$REMOTES/ssh.log"
-cd "$REMOTES/$host" && HOME="$REMOTES/$host" exec bash -c "$*"
+# sshd gives the remote command the user's login shell as SHELL, and
+# parallel's remote worker runs each job with $SHELL: without it the jobs
+# never run, yet parallel reports success. CI's environment has no SHELL.
+shell=$(getent passwd "$(id -u)" | cut -d: -f7)
+cd "$REMOTES/$host" && HOME="$REMOTES/$host" SHELL="${shell:-/bin/sh}" exec bash -c "$*"
 SSH
 chmod +x "$work/ssh"
 
