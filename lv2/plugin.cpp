@@ -14,51 +14,25 @@
 #include <cstdlib>
 
 #include "data/descriptions.h"
-#include "data/parameters.h"
+#include "data/products.h"
 #include "data/stereo_descriptions.h"
-#include "data/stereo_parameters.h"
-#include "dsp/engine.h"
 #include "dsp/engine_block.h"
 #include "dsp/fp_env.h"
-#include "dsp/stereo_engine.h"
 #include "lv2/ports.h"
 
 namespace {
 
-// What makes a plug-in of this library the mono or the stereo flanger: its
-// engine and its calls, its parameter records (one control port each), its
-// channels, and what a control port's value means as a plain value.
-struct Mono {
-    using Engine = ::engine;
-    static constexpr std::size_t parameterCount = ::parameterCount;
-    static constexpr const ParameterInData* records = parameterInData;
+// What makes a plug-in of this library the mono or the stereo flanger: the
+// flanger as every format sees it (data/products.h), its channels, and what a
+// control port's value means as a plain value. Each parameter record has one
+// control port.
+struct Mono : MonoFlanger {
     static constexpr std::uint32_t channels = 1;
-    static void init(Engine* e) { engine_init(e); }
-    static void setSampleRate(Engine* e, float rate) { engine_set_sample_rate(e, rate); }
-    static std::uint64_t memReq(const Engine* e) { return engine_mem_req(e); }
-    static void memSet(Engine* e, void* block) { engine_mem_set(e, block); }
-    static void reset(Engine* e) { engine_reset(e); }
-    static void setParameter(Engine* e, std::uint64_t index, float v) { engine_set_parameter(e, index, v); }
-    static void processBlock(Engine* e, const float* const* x, float* const* y, uint32_t n) {
-        engine_process_block(e, x, y, n);
-    }
     static double plainOfPort(std::size_t, float port) { return static_cast<double>(port); }
 };
 
-struct Stereo {
-    using Engine = ::stereo_engine;
-    static constexpr std::size_t parameterCount = stereoParameterCount;
-    static constexpr const ParameterInData* records = stereoParameterInData;
+struct Stereo : StereoFlanger {
     static constexpr std::uint32_t channels = 2;
-    static void init(Engine* e) { stereo_engine_init(e); }
-    static void setSampleRate(Engine* e, float rate) { stereo_engine_set_sample_rate(e, rate); }
-    static std::uint64_t memReq(const Engine* e) { return stereo_engine_mem_req(e); }
-    static void memSet(Engine* e, void* block) { stereo_engine_mem_set(e, block); }
-    static void reset(Engine* e) { stereo_engine_reset(e); }
-    static void setParameter(Engine* e, std::uint64_t index, float v) { stereo_engine_set_parameter(e, index, v); }
-    static void processBlock(Engine* e, const float* const* x, float* const* y, uint32_t n) {
-        stereo_engine_process_block(e, x, y, n);
-    }
     // The "enabled" port is Bypass inverted: below 0.5 the plug-in is
     // bypassed.
     static double plainOfPort(std::size_t k, float port) {
@@ -89,19 +63,19 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
     if (!engine_accept_sample_rate(sampleRate, &rate)) return nullptr;
     auto* s = static_cast<Instance<K>*>(std::calloc(1, sizeof(Instance<K>)));
     if (s == nullptr) return nullptr;
-    K::init(&s->engine);
+    K::engineInit(&s->engine);
     for (std::size_t k = 0; k < K::parameterCount; ++k) {
-        s->parameters[k] = static_cast<float>(K::records[k].defaultValue);
-        K::setParameter(&s->engine, K::records[k].index, s->parameters[k]);
+        s->parameters[k] = static_cast<float>(K::table().data[k].defaultValue);
+        K::engineSetParameter(&s->engine, K::table().data[k].index, s->parameters[k]);
     }
-    K::setSampleRate(&s->engine, rate);
-    s->mem = std::malloc(K::memReq(&s->engine));
+    K::engineSetSampleRate(&s->engine, rate);
+    s->mem = std::malloc(K::engineMemReq(&s->engine));
     if (s->mem == nullptr) {
         std::free(s);
         return nullptr;
     }
-    K::memSet(&s->engine, s->mem);
-    K::reset(&s->engine);
+    K::engineMemSet(&s->engine, s->mem);
+    K::engineReset(&s->engine);
     return s;
 }
 
@@ -157,12 +131,12 @@ void readControls(Instance<K>* s) {
         // two-state parameter.
         const float port = *s->controls[k];
         if (std::isnan(port)) continue;
-        const ParameterInData& record = K::records[k];
+        const ParameterInData& record = K::table().data[k];
         const double v = parameterAdjustPlain(record, K::plainOfPort(k, port));
         if (std::isnan(v)) continue;
         if (static_cast<double>(s->parameters[k]) == v) continue;
         s->parameters[k] = static_cast<float>(v);
-        K::setParameter(&s->engine, record.index, s->parameters[k]);
+        K::engineSetParameter(&s->engine, record.index, s->parameters[k]);
     }
 }
 
@@ -175,13 +149,13 @@ void run(LV2_Handle h, uint32_t n) {
     const fp_env_state fp = fp_env_flush_denormals();
     readControls(s);
     if (s->resetAtRun) {
-        K::reset(&s->engine);
+        K::engineReset(&s->engine);
         s->resetAtRun = false;
     }
     bool buffers = true;
     for (uint32_t c = 0; c < K::channels; ++c) buffers = buffers && s->input[c] != nullptr && s->output[c] != nullptr;
     if (s->active && (n == 0 || buffers)) {
-        K::processBlock(&s->engine, s->input, s->output, n);
+        K::engineProcess(&s->engine, s->input, s->output, n);
     } else {
         for (float* out : s->output) {
             if (out == nullptr) continue;

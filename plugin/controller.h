@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include "data/parameters.h"
-#include "data/state_codec.h"
+#include "data/products.h"
 #include "plugin/controller_of.h"
 #include "vst3/controller.h"
 
@@ -23,16 +22,9 @@ static_assert(offsetof(controller, vtblIMidiMapping) == sizeof(void*));
 static_assert(offsetof(controller, refCount) == 2 * sizeof(void*));
 
 // What makes the controller the mono flanger's (plugin/controller_of.h):
-// the three parameters and the 12-byte state.
+// its three parameters and its 12-byte state.
 template <>
-struct ControllerKind<controller> {
-    static constexpr std::size_t parameterCount = ::parameterCount;
-    static constexpr const ParameterTable* parameters = &parameterTable;
-    static constexpr std::size_t stateSize = ::stateSize;
-    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
-        return ::stateDecode(bytes, n, values);
-    }
-};
+struct ControllerKind<controller> : MonoFlanger {};
 
 // Compiled once, in plugin/controller_object.cpp; other files use that copy.
 extern template struct ControllerOf<controller>;

@@ -7,8 +7,9 @@
 // its two function tables. Each object has the fields vtblIEditController,
 // vtblIMidiMapping, refCount (the object convention, plugin/object.h), then
 // context, parameters (one plain value per parameter) and componentHandler.
-// Its ControllerKind<C> gives, as static members: parameterCount,
-// parameters (a ParameterTable*), stateSize and stateDecode.
+// Its ControllerKind<C> is the flanger it edits (MonoFlanger or
+// StereoFlanger, data/products.h), of which it uses parameterCount, table(),
+// stateSize and stateDecode.
 //
 // The operations are defined in controller_ops.h; each product instantiates
 // ControllerOf<C> once.

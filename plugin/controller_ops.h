@@ -26,7 +26,7 @@ using namespace vst3;
 // conversions must answer with a number.
 template <class C>
 const ParameterInData& recordOrRate(ParamID id, int* slot) {
-    const ParameterTable& table = *ControllerKind<C>::parameters;
+    const ParameterTable& table = ControllerKind<C>::table();
     int r = parameterTableRecordOfId(table, id);
     *slot = r < 0 ? 0 : r;
     return table.data[*slot];
@@ -125,7 +125,7 @@ vst3::tresult ControllerOf<C>::initialize(void* self, vst3::FUnknown* context) {
     if (c->context != nullptr) return vst3::kResultFalse;
     // Borrowed: the host keeps the context alive until terminate.
     c->context = context;
-    const ParameterTable& table = *ControllerKind<C>::parameters;
+    const ParameterTable& table = ControllerKind<C>::table();
     for (std::size_t k = 0; k < table.count; ++k) c->parameters[k] = table.data[k].defaultValue;
     return vst3::kResultOk;
 }
@@ -153,7 +153,7 @@ vst3::tresult ControllerOf<C>::setComponentState(void* self, vst3::IBStream* sta
     std::free(buffer);
     if (!valid) return vst3::kResultFalse;
     for (std::size_t k = 0; k < Kind::parameterCount; ++k) {
-        c->parameters[k] = parameterAdjustPlain(Kind::parameters->data[k], static_cast<double>(values[k]));
+        c->parameters[k] = parameterAdjustPlain(Kind::table().data[k], static_cast<double>(values[k]));
     }
     return vst3::kResultOk;
 }
@@ -178,14 +178,14 @@ vst3::tresult ControllerOf<C>::getParameterInfo(void*, vst3::int32 paramIndex, v
     // Taken as unsigned, so a negative index is refused by the same test.
     if (static_cast<vst3::uint32>(paramIndex) >= ControllerKind<C>::parameterCount) return vst3::kResultFalse;
     if (info == nullptr) return vst3::kInvalidArgument;
-    std::memcpy(info, &ControllerKind<C>::parameters->info[paramIndex], sizeof(vst3::ParameterInfo));
+    std::memcpy(info, &ControllerKind<C>::table().info[paramIndex], sizeof(vst3::ParameterInfo));
     return vst3::kResultOk;
 }
 
 template <class C>
 vst3::tresult ControllerOf<C>::getParamStringByValue(void*, vst3::ParamID id, vst3::ParamValue valueNormalized,
                                                      vst3::TChar* string) {
-    const ParameterTable& table = *ControllerKind<C>::parameters;
+    const ParameterTable& table = ControllerKind<C>::table();
     int r = parameterTableRecordOfId(table, id);
     if (r < 0) return vst3::kResultFalse;
     if (string == nullptr) return vst3::kInvalidArgument;
@@ -202,7 +202,7 @@ vst3::tresult ControllerOf<C>::getParamStringByValue(void*, vst3::ParamID id, vs
 template <class C>
 vst3::tresult ControllerOf<C>::getParamValueByString(void*, vst3::ParamID id, vst3::TChar* string,
                                                      vst3::ParamValue* valueNormalized) {
-    const ParameterTable& table = *ControllerKind<C>::parameters;
+    const ParameterTable& table = ControllerKind<C>::table();
     int r = parameterTableRecordOfId(table, id);
     if (r < 0) return vst3::kResultFalse;
     if (string == nullptr || valueNormalized == nullptr) return vst3::kInvalidArgument;
@@ -238,7 +238,7 @@ vst3::ParamValue ControllerOf<C>::getParamNormalized(void* self, vst3::ParamID i
 
 template <class C>
 vst3::tresult ControllerOf<C>::setParamNormalized(void* self, vst3::ParamID id, vst3::ParamValue value) {
-    const ParameterTable& table = *ControllerKind<C>::parameters;
+    const ParameterTable& table = ControllerKind<C>::table();
     int slot = parameterTableRecordOfId(table, id);
     if (slot < 0) return vst3::kResultFalse;
     // A NaN stored would poison every later answer; a two-state parameter

@@ -44,7 +44,6 @@ static_assert(offsetof(plugin, refCount) == 3 * sizeof(void*));
 // engine, the three parameters, the 12-byte state, one mono bus each way.
 template <>
 struct ProcessorKind<plugin> : MonoFlanger {
-    static constexpr const ParameterTable* parameters = &parameterTable;
     static const vst3::Uid& controllerCid() { return dataControllerCID; }
 
     static const vst3::BusInfo* busInfo(const plugin*, vst3::BusDirection dir) {
@@ -62,9 +61,6 @@ struct ProcessorKind<plugin> : MonoFlanger {
         p->inputChannels[0] = firstChannel(data->inputs, data->numInputs);
         p->outputChannels[0] = firstChannel(data->outputs, data->numOutputs);
         return p->inputChannels[0] != nullptr && p->outputChannels[0] != nullptr;
-    }
-    static void processBlock(plugin* p, std::uint64_t n) {
-        engineProcess(&p->engine, p->inputChannels, p->outputChannels, n);
     }
 };
 

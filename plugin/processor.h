@@ -13,13 +13,14 @@
 //
 // What differs is the product's ProcessorKind<P>, a specialisation that
 // gives, as static members:
-//   Engine, parameterCount, parameters (a ParameterTable*), stateSize,
-//   stateEncode, stateDecode, controllerCid()
+//   from the flanger it is (MonoFlanger or StereoFlanger, data/products.h):
+//   Engine, parameterCount, table(), stateSize, stateEncode, stateDecode,
 //   engineInit, engineSetSampleRate, engineMemReq, engineMemSet,
-//   engineReset, engineSetParameter, engineFeedbackReach
-//   busInfo(p, dir), setBusArrangements(p, ...), busArrangement(p, dir),
-//   activate(p) (what a host's bus choice does at setActive(true)),
-//   gatherChannels(p, data) and processBlock(p, n) (one block of audio).
+//   engineReset, engineSetParameter, engineFeedbackReach, engineProcess;
+//   of its own: controllerCid(), busInfo(p, dir), setBusArrangements(p, ...),
+//   busArrangement(p, dir), activate(p) (what a host's bus choice does at
+//   setActive(true)) and gatherChannels(p, data) (the block's channels into
+//   inputChannels and outputChannels, which engineProcess then reads).
 //
 // The operations are defined in processor_faces.h, processor_setup.h,
 // processor_block.h and processor_state.h; each product instantiates

@@ -38,7 +38,7 @@ inline void writeSilence(const ProcessData* data, int32 n) {
 
 template <class P>
 void applyToEngine(P* p, std::size_t k, float v) {
-    ProcessorKind<P>::engineSetParameter(&p->engine, ProcessorKind<P>::parameters->data[k].index, v);
+    ProcessorKind<P>::engineSetParameter(&p->engine, ProcessorKind<P>::table().data[k].index, v);
 }
 
 // Brings parameters, parametersSync and the engine together after a state
@@ -98,7 +98,7 @@ inline int32 queueCount(const ProcessData* data) {
 // (given empty).
 template <class P>
 void processStartParams(P* p, const ProcessData* data, int32 n, bool held, BlockChanges<P>* end) {
-    const ParameterTable& table = *ProcessorKind<P>::parameters;
+    const ParameterTable& table = ProcessorKind<P>::table();
     IParameterChanges* changes = data->inputParameterChanges;
     for (int32 i = 0; i < n; ++i) {
         IParamValueQueue* q = changes->vtbl->getParameterData(changes, i);
@@ -218,7 +218,7 @@ vst3::tresult ProcessorOf<P>::process(void* self, vst3::ProcessData* data) {
     // samples touches no buffer and still lets pending Rate changes land.
     const bool buffers = Kind::gatherChannels(p, data) || n == 0;
     if (p->busesActive == 1 && p->mem != nullptr && buffers) {
-        Kind::processBlock(p, static_cast<std::uint64_t>(n));
+        Kind::engineProcess(&p->engine, p->inputChannels, p->outputChannels, static_cast<std::uint64_t>(n));
     } else {
         writeSilence(data, n);
     }

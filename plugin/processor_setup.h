@@ -40,7 +40,7 @@ vst3::tresult ProcessorOf<P>::initialize(void* self, vst3::FUnknown* context) {
     p->context = context;
     Kind::engineInit(&p->engine);
     for (std::size_t k = 0; k < Kind::parameterCount; ++k) {
-        const ParameterInData& r = Kind::parameters->data[k];
+        const ParameterInData& r = Kind::table().data[k];
         float v = static_cast<float>(r.defaultValue);
         p->parameters[k] = v;
         Kind::engineSetParameter(&p->engine, r.index, v);

@@ -58,7 +58,7 @@ vst3::tresult ProcessorOf<P>::setState(void* self, vst3::IBStream* s) {
                        Kind::stateDecode(static_cast<const unsigned char*>(buffer), Kind::stateSize, values);
     std::free(buffer);
     if (!valid) return vst3::kResultFalse;
-    const ParameterInData* records = Kind::parameters->data;
+    const ParameterInData* records = Kind::table().data;
     float limited[Kind::parameterCount];
     for (std::size_t k = 0; k < Kind::parameterCount; ++k) {
         limited[k] = static_cast<float>(parameterAdjustPlain(records[k], static_cast<double>(values[k])));

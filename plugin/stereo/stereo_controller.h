@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include "data/stereo_parameters.h"
-#include "data/stereo_state_codec.h"
+#include "data/products.h"
 #include "plugin/controller_of.h"
 #include "vst3/controller.h"
 
@@ -22,15 +21,9 @@ struct stereoController {
 static_assert(offsetof(stereoController, vtblIMidiMapping) == sizeof(void*));
 static_assert(offsetof(stereoController, refCount) == 2 * sizeof(void*));
 
+// It edits the stereo flanger's seven parameters and reads its state.
 template <>
-struct ControllerKind<stereoController> {
-    static constexpr std::size_t parameterCount = stereoParameterCount;
-    static constexpr const ParameterTable* parameters = &stereoParameterTable;
-    static constexpr std::size_t stateSize = stereoStateSize;
-    static bool stateDecode(const unsigned char* bytes, std::size_t n, float* values) {
-        return stereoStateDecode(bytes, n, values);
-    }
-};
+struct ControllerKind<stereoController> : StereoFlanger {};
 
 // Compiled once, in plugin/stereo/stereo_objects.cpp; other files use that
 // copy.

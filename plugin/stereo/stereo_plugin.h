@@ -45,7 +45,6 @@ static_assert(offsetof(stereoPlugin, refCount) == 3 * sizeof(void*));
 // mono one that feeds both channels.
 template <>
 struct ProcessorKind<stereoPlugin> : StereoFlanger {
-    static constexpr const ParameterTable* parameters = &stereoParameterTable;
     static const vst3::Uid& controllerCid() { return dataStereoControllerCID; }
 
     static const vst3::BusInfo* busInfo(const stereoPlugin* p, vst3::BusDirection dir) {
@@ -74,9 +73,6 @@ struct ProcessorKind<stereoPlugin> : StereoFlanger {
         p->outputChannels[1] = busChannel(data->outputs, data->numOutputs, 1);
         return p->inputChannels[0] != nullptr && p->inputChannels[1] != nullptr && p->outputChannels[0] != nullptr &&
                p->outputChannels[1] != nullptr;
-    }
-    static void processBlock(stereoPlugin* p, std::uint64_t n) {
-        engineProcess(&p->engine, p->inputChannels, p->outputChannels, n);
     }
 };
 
