@@ -272,19 +272,7 @@ int compare(const char* fileA, const char* fileB) {
         return 2;
     }
     int failures = 0;
-    int diffs = 0, first = -1;
-    for (int i = 0; i < totalSamples; ++i) {
-        if (std::bit_cast<std::uint32_t>(a.audio[i]) != std::bit_cast<std::uint32_t>(b.audio[i])) {
-            if (first < 0) first = i;
-            ++diffs;
-        }
-    }
-    if (diffs) {
-        std::printf("audio: %d of %d samples differ, the first at %d\n", diffs, totalSamples, first);
-        ++failures;
-    } else {
-        std::printf("audio: all %d samples equal to the bit\n", totalSamples);
-    }
+    failures += !sameBits("audio", a.audio, b.audio);
     auto same = [&](bool equal, const char* what) {
         std::printf("%s: %s\n", what, equal ? "equal" : "DIFFERENT");
         failures += !equal;
@@ -294,8 +282,7 @@ int compare(const char* fileA, const char* fileB) {
     same(a.texts == b.texts, "texts");
     same(std::memcmp(a.typedFloats.data(), b.typedFloats.data(), sizeof(float) * a.typedFloats.size()) == 0,
          "floats of typed texts");
-    same(std::memcmp(a.stereoAudio.data(), b.stereoAudio.data(), sizeof(float) * a.stereoAudio.size()) == 0,
-         "stereo audio, to the bit");
+    failures += !sameBits("stereo audio", a.stereoAudio, b.stereoAudio);
     same(a.stereoStatus == b.stereoStatus, "stereo process status of every block");
     same(a.stereoState == b.stereoState, "stereo saved state");
     same(a.stereoTexts == b.stereoTexts, "stereo texts");

@@ -4,6 +4,7 @@
 // with the same render of the x86-64 Linux build, bit for bit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,30 @@ template <class T>
 bool get(std::FILE* f, std::vector<T>& v, std::size_t n) {
     v.resize(n);
     return std::fread(v.data(), sizeof(T), n, f) == n;
+}
+
+// Says whether two renders' samples are equal to the bit, naming the first
+// that differs and both its bit patterns; true when they are all equal.
+inline bool sameBits(const char* what, const std::vector<float>& a, const std::vector<float>& b) {
+    const int n = static_cast<int>(a.size());
+    if (b.size() != a.size()) {
+        std::printf("%s: %d and %d samples\n", what, n, static_cast<int>(b.size()));
+        return false;
+    }
+    int diffs = 0, first = -1;
+    for (int i = 0; i < n; ++i) {
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) {
+            if (first < 0) first = i;
+            ++diffs;
+        }
+    }
+    if (diffs == 0) {
+        std::printf("%s: all %d samples equal to the bit\n", what, n);
+        return true;
+    }
+    std::printf("%s: %d of %d samples differ, the first at %d (%08x, %08x)\n", what, diffs, n, first,
+                std::bit_cast<std::uint32_t>(a[first]), std::bit_cast<std::uint32_t>(b[first]));
+    return false;
 }
 
 // Every render's command line:

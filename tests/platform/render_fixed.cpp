@@ -302,20 +302,7 @@ int compare(const char* fileA, const char* fileB) {
         return 2;
     }
     int failures = 0;
-    int audioDiffs = 0, first = -1;
-    for (int i = 0; i < totalSamples; ++i) {
-        if (std::bit_cast<std::uint32_t>(a.audio[i]) != std::bit_cast<std::uint32_t>(b.audio[i])) {
-            if (first < 0) first = i;
-            ++audioDiffs;
-        }
-    }
-    if (audioDiffs) {
-        std::printf("audio: %d of %d samples differ, the first at %d (%08x, %08x)\n", audioDiffs, totalSamples, first,
-                    std::bit_cast<std::uint32_t>(a.audio[first]), std::bit_cast<std::uint32_t>(b.audio[first]));
-        ++failures;
-    } else {
-        std::printf("audio: all %d samples equal to the bit\n", totalSamples);
-    }
+    failures += !sameBits("audio", a.audio, b.audio);
     if (a.state != b.state) {
         std::printf("state: the saved bytes differ\n");
         ++failures;

@@ -12,7 +12,6 @@
 // precision with the C runtime's exp, sin and cos, which are not the same
 // code on every platform; they are narrowed to single precision, which is
 // all the engine keeps, so the audio must agree to the bit all the same.
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -119,21 +118,16 @@ bool render(const char* bundle, Output& o) {
 bool save(const Output& o, const char* file) {
     std::FILE* f = std::fopen(file, "wb");
     if (!f) return false;
-    for (const auto& ch : o.audio) std::fwrite(ch.data(), sizeof(float), ch.size(), f);
-    std::fwrite(o.state.data(), 1, o.state.size(), f);
+    for (const auto& ch : o.audio) fixed_render::put(f, ch.data(), ch.size());
+    fixed_render::put(f, o.state.data(), o.state.size());
     return std::fclose(f) == 0;
 }
 
 bool load(Output& o, const char* file) {
     std::FILE* f = std::fopen(file, "rb");
     if (!f) return false;
-    bool ok = true;
-    for (auto& ch : o.audio) {
-        ch.resize(totalSamples);
-        ok = ok && std::fread(ch.data(), sizeof(float), ch.size(), f) == ch.size();
-    }
-    o.state.resize(stateBytes);
-    ok = ok && std::fread(o.state.data(), 1, stateBytes, f) == stateBytes && std::fgetc(f) == EOF;
+    bool ok = fixed_render::get(f, o.audio[0], totalSamples) && fixed_render::get(f, o.audio[1], totalSamples) &&
+              fixed_render::get(f, o.state, stateBytes) && std::fgetc(f) == EOF;
     std::fclose(f);
     return ok;
 }
@@ -145,21 +139,8 @@ int compare(const char* fileA, const char* fileB) {
         return 2;
     }
     int failures = 0;
-    for (int ch = 0; ch < 2; ++ch) {
-        int diffs = 0, first = -1;
-        for (int i = 0; i < totalSamples; ++i) {
-            if (std::bit_cast<std::uint32_t>(a.audio[ch][i]) != std::bit_cast<std::uint32_t>(b.audio[ch][i])) {
-                if (first < 0) first = i;
-                ++diffs;
-            }
-        }
-        if (diffs) {
-            std::printf("channel %d: %d of %d samples differ, the first at %d\n", ch, diffs, totalSamples, first);
-            ++failures;
-        } else {
-            std::printf("channel %d: all %d samples equal to the bit\n", ch, totalSamples);
-        }
-    }
+    failures += !fixed_render::sameBits("left channel", a.audio[0], b.audio[0]);
+    failures += !fixed_render::sameBits("right channel", a.audio[1], b.audio[1]);
     if (a.state != b.state) {
         std::printf("state: the saved bytes differ\n");
         ++failures;
