@@ -13,7 +13,7 @@ using namespace clap;
 
 namespace {
 
-class ClapParams : public ::testing::Test {
+class ClapParams : public ::testing::Test, protected ParamTexts {
 protected:
     void SetUp() override {
         lib = library();
@@ -23,21 +23,9 @@ protected:
         p = m->plugin();
         params = m->params();
     }
-    std::string text(clap_id id, double x) {
-        char t[256];
-        return params->value_to_text(p, id, x, t, sizeof t) ? std::string(t) : std::string("(refused)");
-    }
-    // The value a text reads as, or -1 when refused.
-    double read(clap_id id, const char* t) {
-        double x = -1.0;
-        return params->text_to_value(p, id, t, &x) ? x : -1.0;
-    }
-
     std::unique_ptr<clap_host::Library> lib;
     clap_host::Host host;
     std::unique_ptr<clap_host::Instance> m;
-    const clap_plugin_t* p = nullptr;
-    const clap_plugin_params_t* params = nullptr;
 };
 
 TEST_F(ClapParams, InfosAreTheVst3ParametersAsNormalizedValues) {
@@ -111,29 +99,14 @@ TEST_F(ClapParams, TextsAreTheVst3ControllersWithUnits) {
 }
 
 TEST_F(ClapParams, TypedTextIsReadWithOrWithoutItsUnit) {
-    struct Row {
-        clap_id id;
-        const char* typed;
-        const char* shown;  // null: refused
-    } rows[] = {
+    expectTyped({
         {0, "1", "1.00 Hz"},      {0, "1.00 Hz", "1.00 Hz"}, {0, " 2.5hz ", "2.50 Hz"}, {0, "+0.44 HZ", "0.44 Hz"},
         {0, "3.", "3.00 Hz"},     {0, "0.0001", "0.00 Hz"},  {0, "99", "19.99 Hz"},     {1, "50 %", "50.00 %"},
         {1, "50%", "50.00 %"},    {1, "12.345", "12.34 %"},  {1, "150", "100.00 %"},    {1, "-3", "0.00 %"},
         {2, "-20 %", "-20.00 %"}, {2, "0.01", "0.01 %"},     {2, "-0.01 %", "-0.01 %"}, {0, "", nullptr},
         {0, "Hz", nullptr},       {0, "abc", nullptr},       {0, "5 kHz", nullptr},     {1, "50 Hz", nullptr},
         {1, "1.2.3", nullptr},    {1, "- 5", nullptr},       {1, "5 % x", nullptr},     {2, "nan", nullptr},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.typed);
-        const double x = read(r.id, r.typed);
-        if (r.shown == nullptr) {
-            EXPECT_EQ(x, -1.0);
-            continue;
-        }
-        EXPECT_GE(x, 0.0);
-        EXPECT_LE(x, 1.0);
-        EXPECT_EQ(text(r.id, x), r.shown);
-    }
+    });
     double x = 0.25;
     EXPECT_FALSE(params->text_to_value(p, 0, nullptr, &x));
     EXPECT_FALSE(params->text_to_value(p, 3, "1", &x));

@@ -56,25 +56,14 @@ TEST(ClapStereo, HasOneStereoMainPortEachWayAsAnInPlacePair) {
 
 // ------------------------------------------------------------ parameters
 
-class ClapStereoParams : public ::testing::Test {
+class ClapStereoParams : public ::testing::Test, protected ParamTexts {
 protected:
     void SetUp() override {
         ASSERT_TRUE(s);
         p = s.instance->plugin();
         params = s.instance->params();
     }
-    std::string text(clap_id id, double x) {
-        char t[256];
-        return params->value_to_text(p, id, x, t, sizeof t) ? std::string(t) : std::string("(refused)");
-    }
-    double read(clap_id id, const char* t) {
-        double x = -1.0;
-        return params->text_to_value(p, id, t, &x) ? x : -1.0;
-    }
-
     Stereo s;
-    const clap_plugin_t* p = nullptr;
-    const clap_plugin_params_t* params = nullptr;
 };
 
 TEST_F(ClapStereoParams, TheModulesSevenWithItsIdsAndBypassForTheHost) {
@@ -123,31 +112,24 @@ TEST_F(ClapStereoParams, TextsAreTheStereoControllersWithUnits) {
 }
 
 TEST_F(ClapStereoParams, TypedTextWithTheStereoUnitsAndTheSwitchsWords) {
-    struct Row {
-        clap_id id;
-        const char* typed;
-        const char* shown;  // null: refused
-    } rows[] = {
-        {3, "90", "90.00 \u00B0"},   {3, "45.5 \u00B0", "45.50 \u00B0"},
-        {3, "200", "180.00 \u00B0"}, {4, "35 %", "35.00 %"},
-        {5, "-6 dB", "-6.00 dB"},    {5, "+3 db", "3.00 dB"},
-        {5, "-30", "-24.00 dB"},     {6, "on", "On"},
-        {6, " OFF ", "Off"},         {6, "1", "On"},
-        {6, "0.2", "Off"},           {3, "90 deg", nullptr},
-        {5, "-6 dBFS", nullptr},     {6, "onn", nullptr},
-        {6, "of", nullptr},          {0, "2 Hz", "2.00 Hz"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.typed);
-        const double x = read(r.id, r.typed);
-        if (r.shown == nullptr) {
-            EXPECT_EQ(x, -1.0);
-            continue;
-        }
-        EXPECT_GE(x, 0.0);
-        EXPECT_LE(x, 1.0);
-        EXPECT_EQ(text(r.id, x), r.shown);
-    }
+    expectTyped({
+        {3, "90", "90.00 \u00B0"},
+        {3, "45.5 \u00B0", "45.50 \u00B0"},
+        {3, "200", "180.00 \u00B0"},
+        {4, "35 %", "35.00 %"},
+        {5, "-6 dB", "-6.00 dB"},
+        {5, "+3 db", "3.00 dB"},
+        {5, "-30", "-24.00 dB"},
+        {6, "on", "On"},
+        {6, " OFF ", "Off"},
+        {6, "1", "On"},
+        {6, "0.2", "Off"},
+        {3, "90 deg", nullptr},
+        {5, "-6 dBFS", nullptr},
+        {6, "onn", nullptr},
+        {6, "of", nullptr},
+        {0, "2 Hz", "2.00 Hz"},
+    });
     // text -> value -> text over a grid of every parameter.
     for (std::size_t k = 0; k < 7; ++k) {
         for (int i = 0; i <= 2000; ++i) {
